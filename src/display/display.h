@@ -1,0 +1,37 @@
+// Screen layout and drawing: the space as square blocks of colour centred on
+// the screen inside a blue frame one pixel outside it, and the time counter
+// in the top left corner. Every operation draws through the graphics kit
+// only and keeps its settings in space_info. Start reading at open_window.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/space_info.h"
+
+// Called at start-up and when the save command returns to graphics. Enters
+// the graphics mode at screen_width x screen_height, centres the space on the
+// size the kit reports (origin in signed 32-bit, truncated toward zero), and
+// fills time_text_option and frame_colors. When the space does not fit it
+// returns to the text mode, writes its message, waits for a key and ends the
+// process. Draws nothing.
+void open_window(space_info* info);
+
+// Called by the save command before its dialog: returns to the text mode.
+void close_window();
+
+// Called right after each open_window: allocates the nine state colours in
+// state order into state_color.
+void set_color(space_info* info);
+
+// Fills the block of cell (x, y) with the colour of state, 0 included.
+void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
+
+// Fills the space area with black and draws the blue frame around it.
+void clear_space(space_info* info);
+
+// Clears the space area and draws every non-empty cell of the current plane.
+void display_all_cell(space_info* info, const int32_t* cells);
+
+// Draws the time counter: the first 12 characters of "Time=%7u" of time,
+// white on a black box of 97 x 15 pixels at the top left corner.
+void display_time(space_info* info, int32_t time);

@@ -1,0 +1,32 @@
+// The console: messages on standard error, the usage text on standard
+// output, the wait for one key press without echo, and the reading of one
+// line. Every message meant for the user goes through here, and so does
+// every fatal end.
+//
+// The key wait and the line read take their bytes from the same buffered
+// standard input, in order, so a script can answer both.
+#pragma once
+
+#include <cstddef>
+
+// Writes a formatted message to standard error at once.
+void write_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a formatted text to standard output at once.
+void write_output(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a formatted message to standard error and ends the process with
+// status 1. Used for every fatal condition; it never returns.
+[[noreturn]] void end_with_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Waits for one key press. On a terminal the key is read without echo and
+// the terminal is restored afterwards (also when a signal ends the process
+// during the wait); otherwise one byte is read, and the end of input returns
+// at once. The key is thrown away.
+void wait_key();
+
+// Reads one line into buffer (size bytes, at least 1): at most size - 1
+// characters are kept, the rest of a longer line is read and discarded up
+// to its end, and the line end is not kept. End of input before any
+// character gives an empty line.
+void read_line(char* buffer, size_t size);

@@ -1,0 +1,124 @@
+// The graphics kit: graphics and text modes, colours, filled and framed
+// boxes, text in an 8 x 14 bitmap font, and a queue of mouse and key events.
+//
+// This is the only interface through which the program draws or takes input.
+// Two drivers stand behind it, chosen through the environment variable
+// GRX20DRV when a graphics mode is first entered:
+//   unset, empty or "sdl"       a real window (grx_sdl_driver.cpp)
+//   "memory [width height]"     an in-memory screen with no window, whose
+//                               events come from the script named by
+//                               GRX20EVENTS (grx_memory_driver.cpp)
+// Start reading at GrSetMode and GrMouseGetEventT. The kit keeps its own
+// state (the screen, the queue, the driver), as a platform library does;
+// the program above it keeps none.
+#pragma once
+
+#include <cstdint>
+
+// A colour value as the kit hands it out; meaningful only until the next
+// change of mode.
+typedef int32_t GrColor;
+
+// Modes of GrSetMode.
+enum {
+    GR_MODE_TEXT = 1,      // the default text mode: the terminal
+    GR_MODE_GRAPHICS = 6,  // graphics of a given width and height
+};
+
+// Event kinds of GrMouseGetEventT, as bits of a mask and of an event's flags.
+enum {
+    GR_EVENT_LEFT_PRESS = 0x002,
+    GR_EVENT_RIGHT_PRESS = 0x008,
+    GR_EVENT_MIDDLE_PRESS = 0x020,
+    GR_EVENT_KEY_PRESS = 0x080,
+    GR_EVENT_NO_POINTER = 0x200,  // in a mask only: do not draw the pointer
+};
+
+// One event of the queue. Only flags and key are filled by this kit's
+// drivers with meaning; the rest is kept for the record's shape.
+struct GrMouseEvent {
+    int32_t flags;    // the GR_EVENT_* kinds that this event reports
+    int32_t x, y;     // pointer position
+    int32_t buttons;  // buttons held
+    int32_t key;      // character code of a key press (over 255: no character), else 0
+    int32_t kbstat;   // shift state
+    int32_t dtime;    // milliseconds since the previous event
+};
+
+// A bitmap font: each glyph is height rows of one byte, the leftmost pixel
+// in the highest bit.
+struct GrFont {
+    int32_t width;          // width of every glyph, in pixels (at most 8)
+    int32_t height;         // height of every glyph, in pixels
+    int32_t proportional;   // 0 for a fixed-width font
+    const uint8_t* glyphs;  // 256 glyphs of height bytes each
+};
+
+// The 8 x 14 fixed-width font of the time counter (grx_font.cpp).
+extern const GrFont GrFont_PC8x14;
+
+// How GrDrawString draws: the font, the colours, and one byte each for the
+// character type (0: one byte a character), the direction (0: left to
+// right) and the alignments (0: the top left corner at the given point).
+struct GrTextOption {
+    const GrFont* txo_font;
+    GrColor txo_fgcolor;
+    GrColor txo_bgcolor;
+    char txo_chrtype;
+    char txo_direct;
+    char txo_xalign;
+    char txo_yalign;
+};
+
+// Colours of GrFramedBox: the interior, then the four edges.
+struct GrFBoxColors {
+    GrColor fbx_intcolor;
+    GrColor fbx_topcolor;
+    GrColor fbx_rightcolor;
+    GrColor fbx_bottomcolor;
+    GrColor fbx_leftcolor;
+};
+
+// Enters a mode. GR_MODE_GRAPHICS opens a screen of about width x height
+// (the driver may give another size: ask GrMaxX and GrMaxY), cleared to
+// black; GR_MODE_TEXT returns to the terminal. When no screen can be had it
+// writes "GrSetMode: <reason>\n" to standard error and exits with status 1.
+void GrSetMode(int mode, int width = 0, int height = 0);
+
+// The screen's largest x and y (width - 1 and height - 1) in graphics mode.
+int GrMaxX();
+int GrMaxY();
+
+// A colour value for red, green and blue from 0 to 255.
+GrColor GrAllocColor(int red, int green, int blue);
+GrColor GrBlack();
+GrColor GrWhite();
+
+// Fills the rectangle with corners (x1, y1) and (x2, y2), both included, in
+// either order, clipped to the screen.
+void GrFilledBox(int x1, int y1, int x2, int y2, GrColor color);
+
+// Fills the rectangle's interior and draws a frame of the given width
+// around it, outside it: for k = 1..width the rows y1-k and y2+k from x1-k
+// to x2+k in the top and bottom colours, and the columns x1-k and x2+k from
+// y1-k+1 to y2+k-1 in the left and right colours.
+void GrFramedBox(int x1, int y1, int x2, int y2, int width, const GrFBoxColors* colors);
+
+// Draws length characters of text at (x, y) with the option's font and
+// colours, the background behind each glyph.
+void GrDrawString(const char* text, int length, int x, int y, const GrTextOption* option);
+
+// The width of length characters of text in a proportional font.
+int GrProportionalTextWidth(const GrFont* font, const char* text, int length, int type);
+
+// Starts the event queue, empty, with room for queue_size events; when it
+// is full the oldest event is dropped.
+void GrMouseInitN(int queue_size);
+
+// Hides the mouse pointer.
+void GrMouseEraseCursor();
+
+// Takes the oldest waiting event of a kind in mask, dropping the events of
+// other kinds before it. With a time-out of 0 it does not wait: when no such
+// event is waiting, the record reports none of the kinds and a key of 0.
+void GrMouseGetEventT(int mask, GrMouseEvent* event, long timeout_ms);

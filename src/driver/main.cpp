@@ -1,0 +1,17 @@
+// kessarin: a simulator of a nine-state cellular automaton on a torus.
+// main owns the whole run's state: it reads the command line and hands over
+// to the start-up and the endless main loop (main_loop.cpp).
+#include "driver/command_line.h"
+#include "driver/main_loop.h"
+#include "driver/space_info.h"
+
+int main(int argc, char** argv) {
+    space_info info;
+    set_default_space_info(&info);
+    char rule_name_buffer[] = "rulekess";
+    char image_names_buffer[] = "13-2.img";
+    command_line_values values;
+    set_default_command_line_values(&values, rule_name_buffer, image_names_buffer);
+    read_command_line(&info, &values, argc, argv);
+    run_simulation(&info, &values);
+}
