@@ -1,0 +1,60 @@
+// The console's reads when standard input is no terminal: the line read
+// keeps at most 255 characters, and it shares one byte stream with the key
+// wait.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "display/graphics_services/console.h"
+#include "support/files.h"
+
+namespace {
+
+// Points standard input at a file holding content.
+void feed_stdin(const std::string& content) {
+    std::string path = make_temp_dir() + "/input";
+    write_file(path, content);
+    ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
+}
+
+std::string next_line() {
+    char buffer[256];
+    std::memset(buffer, 'z', sizeof buffer);
+    read_line(buffer, sizeof buffer);
+    return buffer;
+}
+
+TEST(ReadLine, KeepsAtMost255CharactersAndDropsTheRestOfTheLine) {
+    feed_stdin(std::string(300, 'a') + "\n" + std::string(255, 'b') + "\nshort\n\nlast");
+    EXPECT_EQ(next_line(), std::string(255, 'a'));
+    EXPECT_EQ(next_line(), std::string(255, 'b'));
+    EXPECT_EQ(next_line(), "short");
+    EXPECT_EQ(next_line(), "");
+    EXPECT_EQ(next_line(), "last");
+    EXPECT_EQ(next_line(), "");  // end of input
+    EXPECT_EQ(next_line(), "");
+}
+
+TEST(ReadLine, NothingIsTrimmed) {
+    feed_stdin("  spaced name \t\r\n");
+    EXPECT_EQ(next_line(), "  spaced name \t\r");
+}
+
+TEST(KeyWait, TakesOneByteOfTheSameStreamAndReturnsAtTheEnd) {
+    feed_stdin("a\nkb\nk");
+    EXPECT_EQ(next_line(), "a");
+    wait_key();
+    EXPECT_EQ(next_line(), "b");
+    wait_key();
+    wait_key();  // end of input: returns at once
+    EXPECT_EQ(next_line(), "");
+}
+
+TEST(EndWithMessageDeathTest, WritesTheMessageAndEndsWithStatusOne) {
+    EXPECT_EXIT(end_with_message("Image file \"%s\" cannot be opened.\n", "x.img"),
+                testing::ExitedWithCode(1), "^Image file \"x.img\" cannot be opened.\n$");
+}
+
+}  // namespace
