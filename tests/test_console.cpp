@@ -19,17 +19,22 @@ void feed_stdin(const std::string& content) {
     ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
 }
 
-std::string next_line() {
+// The next line, and in *whole whether it was kept whole.
+std::string next_line(int* whole = nullptr) {
     char buffer[256];
     std::memset(buffer, 'z', sizeof buffer);
-    read_line(buffer, sizeof buffer);
+    int kept_whole = read_line(buffer, sizeof buffer);
+    if (whole != nullptr) *whole = kept_whole;
     return buffer;
 }
 
 TEST(ReadLine, KeepsAtMost255CharactersAndDropsTheRestOfTheLine) {
     feed_stdin(std::string(300, 'a') + "\n" + std::string(255, 'b') + "\nshort\n\nlast");
-    EXPECT_EQ(next_line(), std::string(255, 'a'));
-    EXPECT_EQ(next_line(), std::string(255, 'b'));
+    int whole = -1;
+    EXPECT_EQ(next_line(&whole), std::string(255, 'a'));
+    EXPECT_EQ(whole, 0);
+    EXPECT_EQ(next_line(&whole), std::string(255, 'b'));
+    EXPECT_EQ(whole, 1);
     EXPECT_EQ(next_line(), "short");
     EXPECT_EQ(next_line(), "");
     EXPECT_EQ(next_line(), "last");

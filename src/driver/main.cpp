@@ -1,11 +1,16 @@
 // kessarin: a simulator of a nine-state cellular automaton on a torus.
 // main owns the whole run's state: it reads the command line and hands over
 // to the start-up and the endless main loop (main_loop.cpp).
+#include <csignal>
+
 #include "driver/command_line.h"
 #include "driver/main_loop.h"
 #include "driver/space_info.h"
 
 int main(int argc, char** argv) {
+    // A save beyond the file-size limit must fail like any write, so that
+    // the save command can report it; by default the signal ends the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     space_info info;
     set_default_space_info(&info);
     char rule_name_buffer[] = "rulekess";

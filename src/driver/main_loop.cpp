@@ -1,16 +1,82 @@
-// Start-up after the command line and the main loop.
+// Start-up after the command line, the endless main loop, and check_event:
+// the right button pauses and resumes, the left button steps while paused,
+// and the keys go to the key commands (key_commands.cpp).
 #include "driver/main_loop.h"
 
-#include <cstdlib>
+#include <cstdint>
 
-#include "display/graphics_services/console.h"
+#include "display/display.h"
+#include "display/graphics_services/grx.h"
+#include "images/image_file.h"
 #include "rules/rule_table.h"
+#include "space/cell_space.h"
+#include "space/ring_scan.h"
+
+namespace {
+
+// check_event asks for the left, right and middle presses and key presses,
+// and for the pointer not to be drawn: 0x2aa.
+constexpr int CHECK_EVENT_MASK = GR_EVENT_LEFT_PRESS | GR_EVENT_RIGHT_PRESS |
+                                 GR_EVENT_MIDDLE_PRESS | GR_EVENT_KEY_PRESS | GR_EVENT_NO_POINTER;
+
+// Room for this many events in the kit's queue; the oldest is dropped when
+// it is full.
+constexpr int EVENT_QUEUE_SIZE = 128;
+
+// The generation after time, counted modulo 2^32 without signed overflow.
+int32_t advance_time(int32_t time) {
+    return static_cast<int32_t>(static_cast<uint32_t>(time) + 1u);
+}
+
+}  // namespace
+
+void start_event_queue() {
+    GrMouseInitN(EVENT_QUEUE_SIZE);
+    GrMouseEraseCursor();
+}
+
+void check_event(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time) {
+    do {
+        GrMouseEvent event;
+        GrMouseGetEventT(CHECK_EVENT_MASK, &event, 0);
+        if (event.flags & GR_EVENT_LEFT_PRESS) return;  // the single step; nothing else of it counts
+        if (event.flags & GR_EVENT_RIGHT_PRESS) info->paused ^= 1;
+        run_key_command(info, cells, scan_buffer, time, event.key);
+    } while (info->paused);
+}
 
 void run_simulation(space_info* info, command_line_values* values) {
-    (void)info;
-    static int32_t rule_table[NUM_SITUATIONS];
+    // The run's state, owned here for the whole run: this frame never ends.
+    int32_t rule_table[NUM_SITUATIONS];
+    int32_t* cells = nullptr;
+    int32_t* scan_buffer = nullptr;
+    int32_t time = values->time;
+    const int32_t interval = values->interval;
+    int32_t countdown = values->countdown;
+
+    allocate_cell_arrays(info, &cells, &scan_buffer);
     load_rule(rule_table, values->rule_file_name);
     set_undefined_rule(rule_table);
-    write_message("The display is not built yet.\n");
-    std::exit(0);
+    init_cell(info, cells, values->image_file_names);
+    open_window(info);
+    set_color(info);
+    display_all_cell(info, cells);
+    if (info->show_time) display_time(info, time);
+    start_event_queue();
+    check_event(info, cells, scan_buffer, time);
+
+    for (;;) {
+        simulate_cell(info, cells, rule_table);
+        if (info->display_on && info->scan_on) scan(info, cells, scan_buffer);
+        time = advance_time(time);
+        if (info->show_time) display_time(info, time);
+        if (interval != 0) {
+            countdown -= 1;
+            if (countdown == 0) {
+                countdown = interval;
+                info->paused = 1;
+            }
+        }
+        check_event(info, cells, scan_buffer, time);
+    }
 }

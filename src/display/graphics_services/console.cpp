@@ -87,11 +87,17 @@ void wait_key() {
     }
 }
 
-void read_line(char* buffer, size_t size) {
+int read_line(char* buffer, size_t size) {
     size_t kept = 0;
+    int whole = 1;
     int c;
     while ((c = std::getc(stdin)) != EOF && c != '\n') {
-        if (kept + 1 < size) buffer[kept++] = static_cast<char>(c);
+        if (kept + 1 < size) {
+            buffer[kept++] = static_cast<char>(c);
+        } else {
+            whole = 0;
+        }
     }
     buffer[kept] = '\0';
+    return whole;
 }

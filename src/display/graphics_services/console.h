@@ -28,5 +28,6 @@ void wait_key();
 // Reads one line into buffer (size bytes, at least 1): at most size - 1
 // characters are kept, the rest of a longer line is read and discarded up
 // to its end, and the line end is not kept. End of input before any
-// character gives an empty line.
-void read_line(char* buffer, size_t size);
+// character gives an empty line. Returns 1 when the whole line was kept and
+// 0 when it was cut.
+int read_line(char* buffer, size_t size);
