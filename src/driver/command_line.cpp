@@ -2,7 +2,6 @@
 // hold, every rejected operand reported, the last accepted value counting.
 #include "driver/command_line.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "display/graphics_services/console.h"
@@ -69,7 +68,7 @@ void take_name(word_reader* reader, const char* message, char** name) {
     write_output("         [-space width_of_space height_of_space]\n");
     write_output("         [-pixel size_of_one_cell]\n");
     write_output("         [-rule rule_file][-image file1[,file2[,file3[,file4]]]]\n");
-    std::exit(0);
+    end_process(0);
 }
 
 // Handles one option word; returns 0 when the word is no option.

@@ -70,13 +70,22 @@ void write_output(const char* format, ...) {
     std::fflush(stdout);
 }
 
+void end_process(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#ifdef KESSARIN_FUZZING
+    throw process_end{status};
+#else
+    std::exit(status);
+#endif
+}
+
 void end_with_message(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
-    std::fflush(stderr);
-    std::exit(1);
+    end_process(1);
 }
 
 void wait_key() {

@@ -15,6 +15,15 @@ void write_message(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Writes a formatted text to standard output at once.
 void write_output(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Ends the process with status. Every end of the program but the kit's own
+// goes through here; a fuzzing build (KESSARIN_FUZZING) throws a
+// process_end instead, so that one input's fatal end does not end the fuzzer.
+[[noreturn]] void end_process(int status);
+
+struct process_end {
+    int status;
+};
+
 // Writes a formatted message to standard error and ends the process with
 // status 1. Used for every fatal condition; it never returns.
 [[noreturn]] void end_with_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
