@@ -1,0 +1,130 @@
+// Screen layout and drawing: the space centred on the screen the kit
+// reports, each cell a square block of its state's colour, a blue frame one
+// pixel outside the space, and the time counter at the top left corner.
+#include "display/display.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/graphics_services/console.h"
+#include "display/graphics_services/grx.h"
+
+namespace {
+
+// Red, green and blue of each state, in state order.
+constexpr int STATE_RGB[NUM_STATES][3] = {
+    {0, 0, 0},        // 0 black
+    {0, 0, 255},      // 1 blue
+    {255, 0, 0},      // 2 red
+    {255, 0, 255},    // 3 magenta
+    {0, 255, 0},      // 4 green
+    {0, 255, 255},    // 5 cyan
+    {255, 255, 0},    // 6 yellow
+    {255, 255, 255},  // 7 white
+    {128, 128, 128},  // 8 grey
+};
+
+// Characters of the time counter that are drawn: "Time=" and seven digits.
+constexpr int TIME_CHARACTERS = 12;
+
+// A coordinate for the kit. Inside an accepted layout every pixel of the
+// space fits an int; the clamp only keeps a stray call from wrapping.
+int to_coordinate(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(value);
+}
+
+// Half the free room left of (or above) the space, truncated toward zero
+// as 32-bit arithmetic would: -1 gives 0 and the space is still accepted.
+// The span is W x P or H x P, taken in 64 bits so that it cannot overflow;
+// a span beyond 32 bits is refused all the same.
+int32_t get_origin(int largest, int64_t span) {
+    int64_t origin = (static_cast<int64_t>(largest) - (span - 1)) / 2;
+    return origin < INT32_MIN ? INT32_MIN : static_cast<int32_t>(origin);
+}
+
+int64_t get_span_x(const space_info* info) {
+    return static_cast<int64_t>(info->space_width) * info->pixel_size;
+}
+
+int64_t get_span_y(const space_info* info) {
+    return static_cast<int64_t>(info->space_height) * info->pixel_size;
+}
+
+}  // namespace
+
+void open_window(space_info* info) {
+    GrSetMode(GR_MODE_GRAPHICS, info->screen_width, info->screen_height);
+    info->origin_x = get_origin(GrMaxX(), get_span_x(info));
+    info->origin_y = get_origin(GrMaxY(), get_span_y(info));
+    if (info->origin_x < 0 || info->origin_y < 0) {
+        GrSetMode(GR_MODE_TEXT);
+        write_message("Too large spatial image. Select smaller pixel size.\n");
+        write_message("Press any key.\n");
+        wait_key();
+        std::exit(1);
+    }
+    std::memset(&info->time_text_option, 0, sizeof info->time_text_option);
+    info->time_text_option.txo_font = &GrFont_PC8x14;
+    info->time_text_option.txo_xalign = 0;  // left
+    info->time_text_option.txo_yalign = 0;  // top
+    info->time_text_option.txo_direct = 0;  // left to right
+    info->time_text_option.txo_fgcolor = GrWhite();
+    info->time_text_option.txo_bgcolor = GrBlack();
+    info->frame_colors.fbx_intcolor = GrBlack();
+    info->frame_colors.fbx_topcolor = GrAllocColor(0, 0, 255);
+    info->frame_colors.fbx_rightcolor = GrAllocColor(0, 0, 255);
+    info->frame_colors.fbx_bottomcolor = GrAllocColor(0, 0, 255);
+    info->frame_colors.fbx_leftcolor = GrAllocColor(0, 0, 255);
+}
+
+void close_window() { GrSetMode(GR_MODE_TEXT); }
+
+void set_color(space_info* info) {
+    for (int state = 0; state < NUM_STATES; ++state) {
+        info->state_color[state] = GrAllocColor(STATE_RGB[state][0], STATE_RGB[state][1], STATE_RGB[state][2]);
+    }
+}
+
+void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
+    int64_t left = info->origin_x + static_cast<int64_t>(x) * info->pixel_size;
+    int64_t top = info->origin_y + static_cast<int64_t>(y) * info->pixel_size;
+    GrFilledBox(to_coordinate(left), to_coordinate(top), to_coordinate(left + info->pixel_size - 1),
+                to_coordinate(top + info->pixel_size - 1), info->state_color[state]);
+}
+
+void clear_space(space_info* info) {
+    GrFramedBox(info->origin_x, info->origin_y, to_coordinate(info->origin_x + get_span_x(info) - 1),
+                to_coordinate(info->origin_y + get_span_y(info) - 1), 1, &info->frame_colors);
+}
+
+void display_all_cell(space_info* info, const int32_t* cells) {
+    clear_space(info);
+    const int32_t* plane = cells + info->current_plane;
+    for (int32_t y = 0; y < info->space_height; ++y) {
+        const int32_t* row = plane + static_cast<int64_t>(y) * info->space_width;
+        for (int32_t x = 0; x < info->space_width; ++x) {
+            if (row[x] != 0) display_cell(info, x, y, row[x]);
+        }
+    }
+}
+
+void display_time(space_info* info, int32_t time) {
+    char text[16];  // "Time=" and at most 10 digits of an unsigned 32-bit number
+    std::snprintf(text, sizeof text, "Time=%7u", static_cast<unsigned>(time));
+    const GrTextOption* option = &info->time_text_option;
+    const GrFont* font = option->txo_font;
+    int width = font->proportional ? GrProportionalTextWidth(font, text, TIME_CHARACTERS, option->txo_chrtype)
+                                   : TIME_CHARACTERS * font->width;
+    int height = font->height;
+    if (option->txo_direct & 1) {  // text running up or down
+        int swap = width;
+        width = height;
+        height = swap;
+    }
+    GrFilledBox(0, 0, width, height, GrBlack());
+    GrDrawString(text, TIME_CHARACTERS, 0, 0, option);
+}

@@ -1,0 +1,64 @@
+// Inside the graphics kit: the screen's pixel buffer that both drivers share,
+// the event queue they feed, and the entry points of the two drivers. Only
+// the kit's own files include this; the program sees grx.h alone.
+//
+// Start reading at grx_screen; the drivers are grx_memory_driver.cpp (no
+// window, a script of events) and grx_sdl_driver.cpp (a real window).
+#pragma once
+
+#include <cstdint>
+
+#include "display/graphics_services/grx.h"
+
+// The largest side of a screen, in pixels. A bigger screen is refused by
+// GrSetMode: 16384 x 16384 is already 1 GiB of pixels, more than any layout
+// of this program needs, and anything larger risks the memory of the machine.
+constexpr int32_t GRX_LARGEST_SIDE = 16384;
+
+// The screen of the graphics mode: width x height pixels, row by row, each
+// 0x00RRGGBB. The drivers show or save it; the drawing calls write it and
+// widen the changed rectangle, which the window driver uploads and clears.
+struct grx_screen {
+    int32_t width;
+    int32_t height;
+    uint32_t* pixels;  // null while no screen has been had
+    int32_t changed;   // 1 when pixels changed since the window last showed them
+    int32_t changed_x1, changed_y1, changed_x2, changed_y2;  // their bounding box
+    uint32_t drawings;  // counts drawing calls, so a driver can tell whether any came
+};
+
+// The kit's one screen, for the drivers and the shot writer.
+grx_screen* get_kit_screen();
+
+// Which driver stands behind the kit: none before the first graphics mode,
+// then the one that GRX20DRV named when the graphics mode was last entered.
+enum grx_driver { GRX_DRIVER_NONE, GRX_DRIVER_MEMORY, GRX_DRIVER_SDL };
+grx_driver get_kit_driver();
+
+// Called by every drawing call first: ends the process with "GRX Error:
+// graphics operation attempted in text mode" unless the graphics mode is on.
+void require_graphics_mode();
+
+// Adds an event at the new end of the queue; when the queue is full the
+// oldest event is dropped first.
+void put_kit_event(const GrMouseEvent* event);
+
+// Memory driver. Called by each GrMouseGetEventT: reads the event script on
+// from where it stopped and puts at most one event into the queue; ends the
+// process at the script's end.
+void request_memory_events();
+
+// Window driver. open_sdl_window is called by GrSetMode once the screen
+// buffer has the size asked; it opens (or reopens) the window for it or
+// ends the process with "GrSetMode: ...". close_sdl_window is called on the
+// way to the text mode.
+void open_sdl_window(const grx_screen* screen);
+void close_sdl_window();
+
+// Window driver. Called by GrMouseEraseCursor: no pointer over the window.
+void hide_sdl_pointer();
+
+// Window driver. Called by each GrMouseGetEventT: shows the screen and takes
+// the window's input when their time has come, waiting up to timeout_ms for
+// input (0: no wait, below 0: until input comes).
+void request_sdl_events(grx_screen* screen, long timeout_ms);
