@@ -5,40 +5,34 @@
 // count of marked neighbours on the torus is not exactly 2, until a pass
 // drops nothing. Whole passes cost passes x space, and a long open chain
 // needs about half its length in passes. This file reaches the same marks
-// with a worklist, layer by layer:
+// with one sweep and a worklist:
 //
-// - Layer 1 is the first pass: every candidate is counted against the first
-//   marks, in row order.
-// - Marks are only ever dropped, so between two passes a cell's count can
-//   only change when a neighbour of it was dropped in the pass before. A
-//   candidate that survived pass k with a count of 2 and has no neighbour
-//   dropped in pass k still counts 2 in pass k + 1 and survives again. So
-//   pass k + 1 can drop only marked neighbours of the cells dropped in pass
-//   k, and it is enough to count those.
-// - Each layer decides on the marks as the pass before left them: a cell
-//   found to drop is first set to PENDING_DROP, which still counts as
-//   marked, and only once the whole layer is decided do its cells become 2.
-//   Within a layer the order of the counts therefore does not matter, and
-//   the layers follow the passes one for one, so the final marks are the
-//   same as those of the passes.
-// - Every cell is dropped at most once and each drop leads to at most four
-//   counts in the next layer, so the work after layer 1 is linear in the
-//   number of candidates.
+// - The sweep finds the candidates and makes the first pass at once: every
+//   candidate is counted against the candidates, and the ones whose count
+//   is not 2 are dropped and put on the worklist.
+// - After the first pass every mark left had a count of exactly 2, and marks
+//   are only ever dropped, so from then on no count exceeds 2: a later pass
+//   drops exactly the marks whose count has fallen below 2.
+// - Dropping "a mark whose count is below 2" is monotone: such a mark also
+//   counts below 2 once further marks are gone. So the passes and any other
+//   order of dropping such marks one at a time end at the same set: the
+//   largest set of marks left by the first pass in which every mark counts
+//   2. (No order ever drops a member of that set, since its members keep
+//   each other's counts at 2; and what is left at the end is such a set.)
+// - A mark's count falls only when a neighbour drops, so after each drop
+//   only its four neighbours need counting again. Every cell drops at most
+//   once, so the work after the sweep is linear in the number of candidates.
 //
-// Plane 0 of scan_buffer holds the marks; plane 1 holds the list of dropped
-// cells, layer after layer (at most one entry per cell, so it fits). At the
-// end plane 0 is copied over plane 1, leaving the final marks in both as
-// the passes do. Then the space is drawn. Start reading at scan.
+// Plane 0 of scan_buffer holds the marks; plane 1 holds the worklist of
+// dropped cells, in the order they dropped (one entry per dropped cell at
+// most, so it fits). At the end plane 0 is copied over plane 1, leaving the
+// final marks in both as the passes do. Then the space is drawn. Start
+// reading at scan.
 #include "space/ring_scan.h"
 
 #include "display/graphics_services/grx.h"
 
 namespace {
-
-// A candidate that the layer being decided drops. It still counts as marked
-// for the other counts of the same layer; 11 lies outside the states and
-// differs from RING_MARK.
-constexpr int32_t PENDING_DROP = 11;
 
 // The mark a dropped candidate leaves behind: the state 2.
 constexpr int32_t DROPPED = 2;
@@ -46,8 +40,62 @@ constexpr int32_t DROPPED = 2;
 // Ring cells are drawn in the colour of this state.
 constexpr int32_t RING_COLOR_STATE = 6;
 
-bool is_marked(int32_t element) {
-    return element == RING_MARK || element == PENDING_DROP;
+bool is_candidate(int32_t state) {
+    return state == 2 || state == 3;
+}
+
+// The rows of the current generation around row y, for the first pass.
+struct row_triple {
+    const int32_t* above;
+    const int32_t* row;
+    const int32_t* below;
+};
+
+// Called by make_first_pass for cell x of a row, with the columns of its
+// left and right neighbours. Writes the cell's mark after the first pass and
+// appends a dropped candidate (its element) to the worklist; returns the
+// new end of the list.
+int32_t mark_first(const row_triple* rows, int32_t x, int32_t left, int32_t right, int32_t index, int32_t* mark,
+                   int32_t* work, int32_t end) {
+    const int32_t state = rows->row[x];
+    if (!is_candidate(state)) {
+        *mark = state;
+        return end;
+    }
+    const int count = is_candidate(rows->above[x]) + is_candidate(rows->row[right]) +
+                      is_candidate(rows->below[x]) + is_candidate(rows->row[left]);
+    if (count == 2) {
+        *mark = RING_MARK;
+        return end;
+    }
+    *mark = DROPPED;
+    work[end] = index;
+    return end + 1;
+}
+
+// Called once per scan: candidates and the first pass in one sweep. The
+// first pass counts against the candidates themselves, so it reads the
+// states 2 and 3 straight from the cells and writes each cell's mark after
+// the first pass: RING_MARK for a count of 2, DROPPED for a candidate with
+// another count (appended to the worklist), the state for the rest.
+// Returns the length of the worklist.
+int32_t make_first_pass(const space_info* info, const int32_t* now, int32_t* marks, int32_t* work) {
+    const int32_t w = info->space_width;
+    const int32_t h = info->space_height;
+    int32_t end = 0;
+    for (int32_t y = 0; y < h; y++) {
+        const row_triple rows = {now + ((y == 0) ? h - 1 : y - 1) * w, now + y * w,
+                                 now + ((y == h - 1) ? 0 : y + 1) * w};
+        const int32_t start = y * w;
+        // Columns 0 and w - 1 wrap; those between need no test. In a space
+        // one column wide the cell is its own left and right neighbour.
+        end = mark_first(&rows, 0, w - 1, (w == 1) ? 0 : 1, start, marks + start, work, end);
+        for (int32_t x = 1; x < w - 1; x++) {
+            end = mark_first(&rows, x, x - 1, x + 1, start + x, marks + start + x, work, end);
+        }
+        if (w > 1) end = mark_first(&rows, w - 1, w - 2, 0, start + w - 1, marks + start + w - 1, work, end);
+    }
+    return end;
 }
 
 // The elements of the four neighbours of cell (x, y) in a plane, with the
@@ -72,61 +120,41 @@ neighbours find_neighbours(const space_info* info, int32_t x, int32_t y) {
 // one for each direction, so that in a space 1 or 2 cells wide or high a
 // cell lying in two directions counts twice.
 int count_marked(const int32_t* marks, const neighbours* n) {
-    return is_marked(marks[n->top]) + is_marked(marks[n->right]) + is_marked(marks[n->bottom]) +
-           is_marked(marks[n->left]);
+    return (marks[n->top] == RING_MARK) + (marks[n->right] == RING_MARK) + (marks[n->bottom] == RING_MARK) +
+           (marks[n->left] == RING_MARK);
 }
 
-// Called for cells of the layer being decided. When cell (x, y) is still
-// marked and its count is not 2, sets it PENDING_DROP and appends it to the
-// drop list; returns the new end of the list.
-int32_t decide_cell(const space_info* info, int32_t* marks, int32_t* drops, int32_t drops_end, int32_t x,
-                    int32_t y) {
+// Called for the neighbours of a dropped cell. When cell (x, y) is still
+// marked and its count is not 2 (after the first pass: below 2), drops it
+// and appends it to the worklist; returns the new end of the list.
+int32_t recount_cell(const space_info* info, int32_t* marks, int32_t* work, int32_t end, int32_t x, int32_t y) {
     const int32_t i = y * info->space_width + x;
-    if (marks[i] != RING_MARK) return drops_end;
+    if (marks[i] != RING_MARK) return end;
     const neighbours n = find_neighbours(info, x, y);
-    if (count_marked(marks, &n) == 2) return drops_end;
-    marks[i] = PENDING_DROP;
-    drops[drops_end] = i;
-    return drops_end + 1;
+    if (count_marked(marks, &n) == 2) return end;
+    marks[i] = DROPPED;
+    work[end] = i;
+    return end + 1;
 }
 
-// Called after a layer is decided: its cells drop for good.
-void drop_layer(int32_t* marks, const int32_t* drops, int32_t begin, int32_t end) {
-    for (int32_t j = begin; j < end; j++) marks[drops[j]] = DROPPED;
-}
-
-// Called once per scan. Leaves the final marks in marks, using drops (one
-// plane of scan_buffer) as the list of dropped cells.
-void compute_marks(const space_info* info, const int32_t* cells, int32_t* marks, int32_t* drops) {
+// Called once per scan. Leaves the final marks in marks, using work (one
+// plane of scan_buffer) as the list of dropped cells still to be followed.
+void compute_marks(const space_info* info, const int32_t* cells, int32_t* marks, int32_t* work) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
-    const int32_t* now = cells + info->current_plane;
-    for (int32_t i = 0; i < w * h; i++) {
-        marks[i] = (now[i] == 2 || now[i] == 3) ? RING_MARK : now[i];
-    }
-    int32_t end = 0;
-    for (int32_t y = 0; y < h; y++) {
-        for (int32_t x = 0; x < w; x++) end = decide_cell(info, marks, drops, end, x, y);
-    }
-    drop_layer(marks, drops, 0, end);
-    int32_t begin = 0;
-    while (begin < end) {
-        const int32_t layer_end = end;
-        for (int32_t j = begin; j < layer_end; j++) {
-            const int32_t x = drops[j] % w;
-            const int32_t y = drops[j] / w;
-            // The neighbours of a dropped cell, by their coordinates.
-            const int32_t up = (y == 0) ? h - 1 : y - 1;
-            const int32_t down = (y == h - 1) ? 0 : y + 1;
-            const int32_t left = (x == 0) ? w - 1 : x - 1;
-            const int32_t right = (x == w - 1) ? 0 : x + 1;
-            end = decide_cell(info, marks, drops, end, x, up);
-            end = decide_cell(info, marks, drops, end, right, y);
-            end = decide_cell(info, marks, drops, end, x, down);
-            end = decide_cell(info, marks, drops, end, left, y);
-        }
-        drop_layer(marks, drops, layer_end, end);
-        begin = layer_end;
+    int32_t end = make_first_pass(info, cells + info->current_plane, marks, work);
+    for (int32_t next = 0; next < end; next++) {
+        const int32_t x = work[next] % w;
+        const int32_t y = work[next] / w;
+        // The neighbours of the dropped cell, by their coordinates.
+        const int32_t up = (y == 0) ? h - 1 : y - 1;
+        const int32_t down = (y == h - 1) ? 0 : y + 1;
+        const int32_t left = (x == 0) ? w - 1 : x - 1;
+        const int32_t right = (x == w - 1) ? 0 : x + 1;
+        end = recount_cell(info, marks, work, end, x, up);
+        end = recount_cell(info, marks, work, end, right, y);
+        end = recount_cell(info, marks, work, end, x, down);
+        end = recount_cell(info, marks, work, end, left, y);
     }
 }
 
