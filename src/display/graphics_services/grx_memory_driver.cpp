@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "display/graphics_services/console.h"
 #include "display/graphics_services/grx.h"
@@ -26,14 +25,20 @@ namespace {
 
 // Bits of GrMouseEvent::buttons for the buttons held.
 constexpr int32_t BUTTON_LEFT = 1, BUTTON_RIGHT = 2, BUTTON_MIDDLE = 4;
+// The longest script line, line end not counted; a longer one is a bad
+// line. Far more than any file name of a shot needs.
+constexpr size_t LONGEST_LINE = 4095;
 
 // Where the script stands. It is opened at the first request and never
-// rewound, so GrMouseInitN restarting the queue loses none of it.
+// rewound, so GrMouseInitN restarting the queue loses none of it. Lines are
+// read into a fixed buffer: a request allocates nothing.
 struct event_script {
     int32_t opened;
     FILE* file;           // null: no GRX20EVENTS, which reads as an empty script
     long line_number;     // of the last line read
     int32_t idle_left;    // requests still to find no event
+    char line[LONGEST_LINE + 2];   // the last line read and its terminator, room for one more
+    char words[LONGEST_LINE + 2];  // the line trimmed and cut into its word and the rest
 };
 event_script script = {};
 
@@ -44,7 +49,7 @@ struct script_line {
     line_kind kind;
     GrMouseEvent event;  // LINE_EVENT
     int32_t idle;        // LINE_IDLE
-    std::string file;    // LINE_SHOT
+    const char* file;    // LINE_SHOT: inside the line buffer
 };
 
 void open_script() {
@@ -55,89 +60,102 @@ void open_script() {
     if (script.file == nullptr) end_with_message("GRX20EVENTS: the event file \"%s\" cannot be opened.\n", name);
 }
 
-// Reads the next line without its line end into *line; 0 at the end.
-int read_script_line(std::string* line) {
-    line->clear();
+[[noreturn]] void reject_line() {
+    end_with_message("GRX20EVENTS line %ld: bad line \"%s\".\n", script.line_number, script.line);
+}
+
+// Reads the next line without its line end into the buffer; 0 at the end.
+int read_script_line() {
     if (script.file == nullptr) return 0;
     int c = std::getc(script.file);
     if (c == EOF) return 0;
-    for (; c != EOF && c != '\n'; c = std::getc(script.file)) line->push_back(static_cast<char>(c));
     ++script.line_number;
+    size_t length = 0;
+    for (; c != EOF && c != '\n'; c = std::getc(script.file)) {
+        if (length > LONGEST_LINE) continue;  // too long: shown cut, then refused
+        script.line[length++] = static_cast<char>(c);
+    }
+    script.line[length] = '\0';
+    if (length > LONGEST_LINE) reject_line();
     return 1;
 }
 
-[[noreturn]] void reject_line(const std::string& line) {
-    end_with_message("GRX20EVENTS line %ld: bad line \"%s\".\n", script.line_number, line.c_str());
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A count of 1 to 2147483647 written in decimal digits only; 0 otherwise.
-int32_t read_count(const std::string& word) {
-    if (word.empty() || word.size() > 10) return 0;  // 10 digits hold every count
+int32_t read_count(const char* word) {
     int64_t value = 0;
-    for (char c : word) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
-        value = value * 10 + (c - '0');
+    size_t digits = 0;
+    for (; *word != '\0'; ++word, ++digits) {
+        if (!std::isdigit(static_cast<unsigned char>(*word)) || digits == 10) return 0;  // 10 digits hold every count
+        value = value * 10 + (*word - '0');
     }
-    return value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+    return digits > 0 && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
-// The event of a button line such as "left" or "left+right"; 0 if the word
+// The event of a button word such as "left" or "left+right"; 0 if the word
 // is not one.
-int read_buttons(const std::string& word, GrMouseEvent* event) {
-    size_t start = 0;
+int read_buttons(const char* word, GrMouseEvent* event) {
     for (;;) {
-        size_t end = word.find('+', start);
-        std::string name = word.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (name == "left") {
+        size_t length = std::strcspn(word, "+");
+        auto is = [&](const char* name) { return length == std::strlen(name) && std::strncmp(word, name, length) == 0; };
+        if (is("left")) {
             event->flags |= GR_EVENT_LEFT_PRESS;
             event->buttons |= BUTTON_LEFT;
-        } else if (name == "right") {
+        } else if (is("right")) {
             event->flags |= GR_EVENT_RIGHT_PRESS;
             event->buttons |= BUTTON_RIGHT;
-        } else if (name == "middle") {
+        } else if (is("middle")) {
             event->flags |= GR_EVENT_MIDDLE_PRESS;
             event->buttons |= BUTTON_MIDDLE;
         } else {
             return 0;
         }
-        if (end == std::string::npos) return 1;
-        start = end + 1;
+        if (word[length] == '\0') return 1;
+        word += length + 1;
     }
 }
 
 // The key code of "key C" or "key #N" from the text after "key "; 0 if bad.
-int32_t read_key(const std::string& rest) {
-    if (rest.size() == 1 && std::isgraph(static_cast<unsigned char>(rest[0])))
+int32_t read_key(const char* rest) {
+    if (rest[0] != '\0' && rest[1] == '\0' && std::isgraph(static_cast<unsigned char>(rest[0])))
         return static_cast<unsigned char>(rest[0]);
-    if (rest.size() > 1 && rest[0] == '#') return read_count(rest.substr(1));
+    if (rest[0] == '#') return read_count(rest + 1);
     return 0;
 }
 
-// Reads one line's meaning. Surrounding blanks are ignored; a bad line ends
-// the process with its line number.
-script_line parse_line(const std::string& line) {
-    script_line result{LINE_SKIPPED, GrMouseEvent{}, 0, {}};
-    size_t begin = line.find_first_not_of(" \t\r");
-    if (begin == std::string::npos || line[begin] == '#') return result;
-    size_t last = line.find_last_not_of(" \t\r");
-    std::string text = line.substr(begin, last - begin + 1);
-    size_t blank = text.find_first_of(" \t");
-    std::string word = text.substr(0, blank);
-    std::string rest = blank == std::string::npos ? "" : text.substr(text.find_first_not_of(" \t", blank));
-    if (word == "end" && rest.empty()) {
+// Reads the meaning of the line in the buffer. Surrounding blanks are
+// ignored; a bad line ends the process with its line number.
+script_line parse_line() {
+    script_line result{LINE_SKIPPED, GrMouseEvent{}, 0, nullptr};
+    char* text = script.words;
+    const char* begin = script.line;
+    while (is_blank(*begin)) ++begin;
+    if (*begin == '\0' || *begin == '#') return result;
+    size_t length = std::strlen(begin);
+    while (is_blank(begin[length - 1])) --length;
+    std::memcpy(text, begin, length);
+    text[length] = '\0';
+    char* rest = text + std::strcspn(text, " \t");
+    if (*rest != '\0') {
+        *rest++ = '\0';
+        while (is_blank(*rest)) ++rest;
+    }
+    const char* word = text;
+    if (std::strcmp(word, "end") == 0 && *rest == '\0') {
         result.kind = LINE_END;
-    } else if (word == "idle" && (result.idle = read_count(rest)) > 0) {
+    } else if (std::strcmp(word, "idle") == 0 && (result.idle = read_count(rest)) > 0) {
         result.kind = LINE_IDLE;
-    } else if (word == "shot" && !rest.empty()) {
+    } else if (std::strcmp(word, "shot") == 0 && *rest != '\0') {
         result.kind = LINE_SHOT;
         result.file = rest;
-    } else if (word == "key" && (result.event.key = read_key(rest)) > 0) {
+    } else if (std::strcmp(word, "key") == 0 && (result.event.key = read_key(rest)) > 0) {
         result.kind = LINE_EVENT;
         result.event.flags = GR_EVENT_KEY_PRESS;
-    } else if (rest.empty() && read_buttons(word, &result.event)) {
+    } else if (*rest == '\0' && read_buttons(word, &result.event)) {
         result.kind = LINE_EVENT;
     } else {
-        reject_line(line);
+        reject_line();
     }
     return result;
 }
@@ -156,14 +174,13 @@ void request_memory_events() {
         --script.idle_left;
         return;
     }
-    std::string line;
-    while (read_script_line(&line)) {
-        script_line meaning = parse_line(line);
+    while (read_script_line()) {
+        script_line meaning = parse_line();
         switch (meaning.kind) {
             case LINE_SKIPPED:
                 break;
             case LINE_SHOT:
-                write_screen_shot(meaning.file.c_str());
+                write_screen_shot(meaning.file);
                 break;
             case LINE_EVENT:
                 put_kit_event(&meaning.event);
