@@ -16,7 +16,7 @@ unsigned long count_allocations(const std::string& folder, int generations) {
                                        "\nright\nkey v\nkey v\nleft\nend\n");
     std::string count_file = folder + "/count";
     program_result result =
-        run_kessarin({"-rule", "rules", "-image", "pattern.img", "-space", "64", "48", "-time"}, "",
+        run_kessarin({"-rule", "rules", "-image", "pattern.img", "-time"}, "",
                      {{"GRX20DRV", "memory"},
                       {"GRX20EVENTS", "events"},
                       {"LD_PRELOAD", KESSARIN_ALLOCATION_COUNTER},
@@ -30,14 +30,10 @@ TEST(NoAllocation, AfterStartUpNothingIsAllocated) {
 #ifdef KESSARIN_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtime must come first; this build counts nothing";
 #endif
+    // The default example: rings, signals and state 8 at work.
     std::string folder = make_temp_dir();
-    // A ring of 2s that a signal of 3 runs around, beside a lone cell that
-    // the completion turns to 8 and then clears.
-    write_file(folder + "/rules",
-               "# the signal moves on along the ring\n"
-               "202030\n203020\n320202\n230202\n322002\n223002\n"
-               "200220\n202200\n220002\n");
-    write_file(folder + "/pattern.img", "2222\n2  3\n2  2\n2222\n\n\n   1\n");
+    write_file(folder + "/rules", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess"));
+    write_file(folder + "/pattern.img", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/13-2.img"));
     unsigned long few = count_allocations(folder, 10);
     unsigned long many = count_allocations(folder, 500);
     EXPECT_GT(few, 0u);  // the counter is really in place
