@@ -1,0 +1,135 @@
+// What the running program shows, read from the memory driver's shots: the
+// keys "v" and "x" in every order, ring colours, and the screen rebuilt after
+// a save.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/screen.h"
+
+namespace {
+
+constexpr uint32_t BLACK = 0x000000, BLUE = 0x0000ff, RED = 0xff0000, YELLOW = 0xffff00;
+
+// A 12 x 8 space in blocks of 3 pixels on a 640 x 480 screen: a ring (the
+// border of a 5 x 5 square of 2s) and a lone 2 beside it, all kept as they
+// are by the rules.
+constexpr int PIXEL = 3, WIDTH = 12, HEIGHT = 8;
+constexpr int ORIGIN_X = (639 - (WIDTH * PIXEL - 1)) / 2;
+constexpr int ORIGIN_Y = (479 - (HEIGHT * PIXEL - 1)) / 2;
+
+const char* const STILL_RULES =
+    "# the corners and the sides of a ring of 2s stay\n"
+    "202202\n220202\n"
+    "# a lone 2 stays\n"
+    "200002\n";
+const char* const RING_AND_LONE_CELL =
+    "22222     \n"
+    "2   2     \n"
+    "2   2   2 \n"
+    "2   2     \n"
+    "22222     \n";
+
+// The pattern's cells: (x, y) in the space, with the image centred at (6, 4).
+constexpr int IMAGE_LEFT = 6 - 10 / 2, IMAGE_TOP = 4 - 5 / 2;
+
+uint32_t cell_colour(const screen_image& shot, int x, int y) {
+    return pixel_at(shot, ORIGIN_X + x * PIXEL + 1, ORIGIN_Y + y * PIXEL + 1);
+}
+
+// The colours of the ring's corner, a side cell, the lone cell and an empty
+// cell inside the ring, in this order.
+std::vector<uint32_t> sample(const screen_image& shot) {
+    return {cell_colour(shot, IMAGE_LEFT, IMAGE_TOP), cell_colour(shot, IMAGE_LEFT + 2, IMAGE_TOP + 4),
+            cell_colour(shot, IMAGE_LEFT + 8, IMAGE_TOP + 2), cell_colour(shot, IMAGE_LEFT + 2, IMAGE_TOP + 2)};
+}
+
+// Runs with events (shots named 0.ppm, 1.ppm, ... by "shot N") and returns
+// the shots in order.
+std::vector<screen_image> run_with_shots(const std::string& events, const std::string& input = "") {
+    std::string folder = make_temp_dir();
+    write_file(folder + "/rules", STILL_RULES);
+    write_file(folder + "/ring.img", RING_AND_LONE_CELL);
+    write_file(folder + "/events", events + "end\n");
+    program_result result = run_kessarin(
+        {"-rule", "rules", "-image", "ring.img", "-space", "12", "8", "-pixel", "3"}, input,
+        {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder);
+    EXPECT_EQ(result.exit_status, 0) << result.error;
+    std::vector<screen_image> shots;
+    for (int i = 0;; ++i) {
+        screen_image shot = read_screen_shot(folder + "/" + std::to_string(i) + ".ppm");
+        if (shot.width == 0) break;
+        shots.push_back(shot);
+    }
+    return shots;
+}
+
+struct screen_case {
+    const char* what;
+    const char* events;  // ends with "shot 0.ppm"
+    std::vector<uint32_t> expected;
+};
+
+TEST(RunScreen, KeysAndDisplayModes) {
+    const std::vector<uint32_t> plain = {RED, RED, RED, BLACK}, rings = {YELLOW, YELLOW, RED, BLACK},
+                                empty = {BLACK, BLACK, BLACK, BLACK};
+    const screen_case cases[] = {
+        {"the first generation", "", plain},
+        {"x highlights the ring, not the lone cell", "key x\n", rings},
+        {"x twice is plain again", "key x\nkey x\n", plain},
+        {"v empties the space area", "key v\n", empty},
+        {"v twice draws it again", "key v\nkey v\n", plain},
+        {"v twice with rings on shows the rings", "key x\nkey v\nkey v\n", rings},
+        {"x while drawing is off draws nothing", "key v\nkey x\n", empty},
+        {"and the next v shows the rings", "key v\nkey x\nkey v\n", rings},
+        {"X and V do nothing", "key X\nkey V\n", plain},
+        {"steps with rings on keep them highlighted", "key x\nleft\nleft\nright\nidle 5\nright\n", rings},
+        {"steps with drawing off draw nothing", "key v\nright\nidle 5\nright\n", empty},
+    };
+    for (const auto& c : cases) {
+        auto shots = run_with_shots(std::string(c.events) + "shot 0.ppm\n");
+        ASSERT_EQ(shots.size(), 1u) << c.what;
+        EXPECT_EQ(sample(shots[0]), c.expected) << c.what;
+        // The frame stays, one pixel outside the space area, whatever is drawn.
+        EXPECT_EQ(pixel_at(shots[0], ORIGIN_X - 1, ORIGIN_Y + 5), BLUE) << c.what;
+        EXPECT_EQ(pixel_at(shots[0], ORIGIN_X + WIDTH * PIXEL, ORIGIN_Y + HEIGHT * PIXEL), BLUE) << c.what;
+    }
+}
+
+TEST(RunScreen, TheSaveRebuildsTheScreenAsItWas) {
+    for (const char* modes : {"", "key x\n", "key v\n", "key x\nkey v\n"}) {
+        auto shots = run_with_shots(std::string(modes) + "shot 0.ppm\nkey s\nshot 1.ppm\nkey s\nshot 2.ppm\n",
+                                    "saved.img\nk\nk");
+        ASSERT_EQ(shots.size(), 3u) << modes;
+        EXPECT_EQ(shots[1].rgb, shots[0].rgb) << "after a finished save, modes: " << modes;
+        EXPECT_EQ(shots[2].rgb, shots[0].rgb) << "after a cancelled save, modes: " << modes;
+    }
+}
+
+TEST(RunScreen, TheTimeCounterAfterTheTimeWraps) {
+    // 2147483647 + 1 is shown unsigned, 2147483648, of which the first seven
+    // digits are drawn: the same pixels as time 2147483.
+    std::string folder = make_temp_dir();
+    write_file(folder + "/rules", STILL_RULES);
+    write_file(folder + "/ring.img", RING_AND_LONE_CELL);
+    write_file(folder + "/events", "left\nshot wrapped.ppm\nend\n");
+    write_file(folder + "/events2", "shot plain.ppm\nend\n");
+    const std::vector<std::string> common = {"-rule", "rules", "-image", "ring.img", "-time"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    run_kessarin(with({"-begin", "2147483647"}), "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder);
+    run_kessarin(with({"-begin", "2147483"}), "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events2"}}, folder);
+    screen_image wrapped = read_screen_shot(folder + "/wrapped.ppm");
+    screen_image plain = read_screen_shot(folder + "/plain.ppm");
+    ASSERT_GT(wrapped.width, 0);
+    ASSERT_EQ(wrapped.width, plain.width);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 97; ++x) ASSERT_EQ(pixel_at(wrapped, x, y), pixel_at(plain, x, y)) << x << "," << y;
+}
+
+}  // namespace
