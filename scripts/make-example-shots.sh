@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the screenshots of the examples in docs/examples/ for the README's
+# "Examples" section. It builds nothing: it runs build/kessarin (make build
+# first) with the memory driver, which draws into memory and reads its
+# mouse and key events from a script; "shot FILE" lines in the script write
+# the screen as PNG. Run it from anywhere. KESSARIN_BINARY names another
+# binary than build/kessarin.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+binary="${KESSARIN_BINARY:-$root/build/kessarin}"
+shots="$root/docs/examples"
+if [[ ! -x "$binary" ]]; then
+    echo "$binary is missing: run \"make build\" first." >&2
+    exit 1
+fi
+mkdir -p "$shots"
+events="$(mktemp)"
+trap 'rm -f "$events"' EXIT
+
+# shoot FOLDER EVENTS ARGS...: runs the binary in FOLDER (relative to the
+# repository) with the events given as one string of lines.
+shoot() {
+    local folder="$1" lines="$2"
+    shift 2
+    printf '%b' "$lines" >"$events"
+    (cd "$root/$folder" && GRX20DRV=memory GRX20EVENTS="$events" "$binary" "$@")
+}
+
+# A run resumed with the right button goes on one generation for each
+# request of an event, so "idle N" lets it run N generations before the
+# next right click pauses it.
+
+# The default pair, found by its default names in examples/: generation 140,
+# plain and with ring highlighting.
+shoot examples "right\nidle 139\nright\nshot $shots/default.png\nkey x\nshot $shots/default-rings.png\nend\n" -time
+
+# Parity: generation 64, the letter five times.
+shoot . "right\nidle 63\nright\nshot $shots/parity.png\nend\n" \
+    -time -rule examples/parity/rules -image examples/parity/pattern.img
+
+# Fountains: generation 151, the seams between the two fountains formed.
+shoot . "right\nidle 150\nright\nshot $shots/fountains.png\nend\n" \
+    -time -rule examples/fountains/rules -image examples/fountains/pattern.img
+
+ls -l "$shots"/*.png
