@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The main loop's overhead: the whole program on the memory driver with
+# drawing off runs the default example for 20000 generations, against the
+# benchmark's bare step for the same work. Runs both alternately ROUNDS times
+# (default 5) and prints the medians and their ratio.
+# Usage: scripts/bench-main-loop.sh [ROUNDS]   (after make build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-5}
+build=${BUILD_DIR:-build}
+events=$(mktemp)
+trap 'rm -f "$events"' EXIT
+# "right" resumes; each generation then takes one request: 19999 idle ones,
+# and the 20000th generation's request reaches "end".
+printf 'key v\nright\nidle 19999\nend\n' > "$events"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+process_ms=() step_ms=()
+for ((round = 0; round < rounds; ++round)); do
+  start=$(date +%s%N)
+  (cd examples && GRX20DRV=memory GRX20EVENTS="$events" "../$build/kessarin" </dev/null)
+  end=$(date +%s%N)
+  process_ms+=("$(( (end - start) / 1000 ))")
+  step_ms+=("$("$build/bench/kessarin_bench" --benchmark_filter=BM_DefaultExampleBareSteps \
+      --benchmark_format=csv 2>/dev/null | awk -F, '/BM_DefaultExampleBareSteps/ { printf "%d", $3 * 1000 }')")
+done
+process=$(printf '%s\n' "${process_ms[@]}" | median)
+step=$(printf '%s\n' "${step_ms[@]}" | median)
+echo "whole process, 20000 generations, drawing off: $((process / 1000)).$(printf '%03d' $((process % 1000))) ms (median of $rounds)"
+echo "bare step, same work:                          $((step / 1000)).$(printf '%03d' $((step % 1000))) ms (median of $rounds)"
+awk -v p="$process" -v s="$step" 'BEGIN { printf "ratio: %.3f\n", p / s }'
