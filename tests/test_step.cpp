@@ -1,0 +1,245 @@
+// The transition step on its own: the torus neighbours at every edge and
+// corner of spaces of many shapes (against an oracle that wraps with a
+// remainder), the 1 x 1 space, the exchange of the planes, and what it
+// draws. Every case runs on the portable path and, where the processor has
+// it, on the AVX2 path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/graphics_services/grx.h"
+#include "display/graphics_services/screen_shot.h"
+#include "driver/space_info.h"
+#include "rules/rule_table.h"
+#include "space/cell_space.h"
+#include "space/step_history.h"
+#include "space/step_rows.h"
+#include "support/files.h"
+#include "support/screen.h"
+
+namespace {
+
+std::vector<step_path> available_paths() {
+    std::vector<step_path> paths{STEP_PATH_PORTABLE};
+    if (has_avx2()) paths.push_back(STEP_PATH_AVX2);
+    return paths;
+}
+
+std::vector<int32_t> make_random_table(std::mt19937* random) {
+    std::vector<int32_t> table(NUM_SITUATIONS);
+    for (int32_t& entry : table) entry = static_cast<int32_t>((*random)() % 9);
+    return table;
+}
+
+space_info make_info(int32_t width, int32_t height) {
+    space_info info;
+    set_default_space_info(&info);
+    info.space_width = width;
+    info.space_height = height;
+    info.current_plane = 0;
+    info.next_plane = width * height;
+    info.display_on = 0;
+    return info;
+}
+
+// The next generation by the neighbour table, wrapping with a remainder.
+std::vector<int32_t> step_by_oracle(const std::vector<int32_t>& plane, int32_t width, int32_t height,
+                                    const std::vector<int32_t>& table) {
+    std::vector<int32_t> next(plane.size());
+    auto at = [&](int32_t x, int32_t y) {
+        return plane[((y % height + height) % height) * width + (x % width + width) % width];
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            next[y * width + x] =
+                table[situation_index(at(x, y), at(x, y - 1), at(x + 1, y), at(x, y + 1), at(x - 1, y))];
+        }
+    }
+    return next;
+}
+
+struct shape {
+    int32_t width, height;
+};
+
+// 1-wide, 1-high and 2-wide spaces, sizes below, at and past a vector or a
+// tile, several tiles with a partial last one.
+const shape SHAPES[] = {{1, 1},  {1, 7},  {7, 1},   {2, 5},   {5, 2},   {2, 2},  {3, 3},
+                        {9, 4},  {10, 3}, {17, 5},  {63, 3},  {64, 17}, {65, 2}, {66, 16},
+                        {130, 33}, {200, 1}, {1, 40}, {2, 70}};
+
+TEST(StepNeighbours, EveryCellSeesItsTorusNeighboursOnEveryPath) {
+    std::mt19937 random(4242);
+    for (step_path path : available_paths()) {
+        for (const shape& s : SHAPES) {
+            SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(s.width) + " x " +
+                         std::to_string(s.height));
+            std::vector<int32_t> table = make_random_table(&random);
+            space_info info = make_info(s.width, s.height);
+            size_t plane = static_cast<size_t>(s.width) * s.height;
+            std::vector<int32_t> cells(2 * plane);
+            for (size_t i = 0; i < plane; ++i) cells[i] = static_cast<int32_t>(random() % 9);
+            std::vector<int32_t> before(cells.begin(), cells.begin() + plane);
+            forget_step_history();
+            simulate_cell_on_path(&info, cells.data(), table.data(), path);
+            std::vector<int32_t> expected = step_by_oracle(before, s.width, s.height, table);
+            std::vector<int32_t> got(cells.begin() + info.current_plane,
+                                     cells.begin() + info.current_plane + plane);
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+// A single 1 in an empty space, and a table that tells in which direction
+// a cell saw it: 2 from the top, 3 from the right, 4 from the bottom, 5
+// from the left. The corners name the cells across both edges.
+TEST(StepNeighbours, CornerCellsReachAcrossBothEdges) {
+    std::vector<int32_t> table(NUM_SITUATIONS, 0);
+    table[situation_index(0, 1, 0, 0, 0)] = 2;
+    table[situation_index(0, 0, 1, 0, 0)] = 3;
+    table[situation_index(0, 0, 0, 1, 0)] = 4;
+    table[situation_index(0, 0, 0, 0, 1)] = 5;
+    const int32_t w = 70, h = 20;  // two tile columns, two tile rows
+    struct corner {
+        int32_t x, y;
+    };
+    for (step_path path : available_paths()) {
+        for (corner c : {corner{0, 0}, corner{w - 1, 0}, corner{0, h - 1}, corner{w - 1, h - 1}}) {
+            space_info info = make_info(w, h);
+            std::vector<int32_t> cells(2 * w * h, 0);
+            cells[c.y * w + c.x] = 1;
+            forget_step_history();
+            simulate_cell_on_path(&info, cells.data(), table.data(), path);
+            const int32_t* now = cells.data() + info.current_plane;
+            auto state = [&](int32_t x, int32_t y) { return now[((y + h) % h) * w + (x + w) % w]; };
+            EXPECT_EQ(state(c.x, c.y + 1), 2);  // below it, it is the top neighbour
+            EXPECT_EQ(state(c.x - 1, c.y), 3);  // left of it, it is the right neighbour
+            EXPECT_EQ(state(c.x, c.y - 1), 4);
+            EXPECT_EQ(state(c.x + 1, c.y), 5);
+            EXPECT_EQ(state(c.x, c.y), 0);
+        }
+    }
+}
+
+TEST(StepNeighbours, OneCellSpaceIsItsOwnFourNeighbours) {
+    std::vector<int32_t> table(NUM_SITUATIONS, 0);
+    for (int32_t s = 0; s < NUM_STATES; ++s) table[situation_index(s, s, s, s, s)] = (s + 4) % 9;
+    for (step_path path : available_paths()) {
+        for (int32_t s = 0; s < NUM_STATES; ++s) {
+            space_info info = make_info(1, 1);
+            std::vector<int32_t> cells{s, 7};
+            simulate_cell_on_path(&info, cells.data(), table.data(), path);
+            EXPECT_EQ(cells[1], (s + 4) % 9);
+            EXPECT_EQ(cells[0], s);  // the previous generation stays
+        }
+    }
+}
+
+TEST(StepPlanes, PlanesAreExchangedAndThePreviousGenerationKept) {
+    std::mt19937 random(99);
+    std::vector<int32_t> table = make_random_table(&random);
+    const int32_t w = 33, h = 21;
+    space_info info = make_info(w, h);
+    std::vector<int32_t> cells(2 * w * h);
+    for (int32_t i = 0; i < w * h; ++i) cells[i] = static_cast<int32_t>(random() % 9);
+    for (int generation = 1; generation <= 5; ++generation) {
+        std::vector<int32_t> before(cells.begin() + info.current_plane,
+                                    cells.begin() + info.current_plane + w * h);
+        simulate_cell(&info, cells.data(), table.data());
+        EXPECT_EQ(info.current_plane, generation % 2 == 1 ? w * h : 0);
+        EXPECT_EQ(info.next_plane, generation % 2 == 1 ? 0 : w * h);
+        std::vector<int32_t> previous(cells.begin() + info.next_plane,
+                                      cells.begin() + info.next_plane + w * h);
+        EXPECT_EQ(previous, before);
+    }
+}
+
+// Drawing, on the memory screen: painted first in a colour no state has,
+// so every block the step fills shows.
+class StepDrawing : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("GRX20DRV", "memory", 1);
+        folder = make_temp_dir();
+        info = make_info(12, 8);
+        info.screen_width = 320;
+        info.screen_height = 200;
+        info.pixel_size = 3;
+        info.display_on = 1;
+        open_window(&info);
+        set_color(&info);
+    }
+    void TearDown() override { GrSetMode(GR_MODE_TEXT); }
+
+    void paint() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(0x33, 0x66, 0x99)); }
+
+    screen_image shoot() {
+        std::string path = folder + "/shot" + std::to_string(shots++) + ".ppm";
+        write_screen_shot(path.c_str());
+        return read_screen_shot(path);
+    }
+
+    uint32_t block(const screen_image& image, int32_t x, int32_t y) {
+        return pixel_at(image, info.origin_x + x * info.pixel_size + 1, info.origin_y + y * info.pixel_size + 1);
+    }
+
+    space_info info;
+    std::string folder;
+    int shots = 0;
+};
+
+TEST_F(StepDrawing, OnlyChangedCellsAreFilledInTheirNewColour) {
+    std::vector<int32_t> table(NUM_SITUATIONS, 0);
+    table[situation_index(0, 0, 0, 0, 0)] = 0;
+    table[situation_index(4, 0, 0, 0, 0)] = 4;  // a lone 4 stays
+    table[situation_index(2, 0, 0, 0, 0)] = 5;  // a lone 2 becomes 5
+    table[situation_index(1, 0, 0, 0, 0)] = 0;  // a lone 1 dies
+    for (step_path path : available_paths()) {
+        std::vector<int32_t> cells(2 * 12 * 8, 0);
+        info.current_plane = 0;
+        info.next_plane = 96;
+        cells[1 * 12 + 1] = 4;
+        cells[3 * 12 + 5] = 2;
+        cells[6 * 12 + 10] = 1;
+        forget_step_history();
+        paint();
+        simulate_cell_on_path(&info, cells.data(), table.data(), path);
+        screen_image image = shoot();
+        const uint32_t paint_colour = 0x336699;
+        EXPECT_EQ(block(image, 5, 3), 0x00ffffu);  // cyan, state 5
+        EXPECT_EQ(block(image, 10, 6), 0x000000u);  // became 0: background
+        EXPECT_EQ(block(image, 1, 1), paint_colour);  // unchanged 4: not drawn
+        EXPECT_EQ(block(image, 0, 0), paint_colour);  // unchanged 0: not drawn
+    }
+}
+
+TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
+    std::mt19937 random(5);
+    std::vector<int32_t> table = make_random_table(&random);
+    table[situation_index(0, 0, 0, 0, 0)] = 0;
+    struct switches {
+        int32_t display_on, scan_on, busy;
+    };
+    for (switches s : {switches{0, 0, 1}, switches{1, 1, 1}, switches{0, 1, 1}, switches{1, 0, 0}}) {
+        std::vector<int32_t> cells(2 * 12 * 8, 0);
+        if (s.busy) {
+            for (int32_t i = 0; i < 96; ++i) cells[i] = static_cast<int32_t>(random() % 9);
+        }
+        info.current_plane = 0;
+        info.next_plane = 96;
+        info.display_on = s.display_on;
+        info.scan_on = s.scan_on;
+        paint();
+        screen_image before = shoot();
+        simulate_cell(&info, cells.data(), table.data());
+        EXPECT_EQ(shoot().rgb, before.rgb);
+        EXPECT_EQ(info.current_plane, 96);  // exchanged all the same
+    }
+}
+
+}  // namespace

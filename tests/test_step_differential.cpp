@@ -1,0 +1,256 @@
+// The step against the literal reference step, cell for cell, over many
+// generations: both planes after every step (the plane at next_plane must
+// hold the previous generation even where a quiet tile was skipped), on
+// busy random fields of many shapes and on sparse fields whose activity
+// crosses tile borders and the torus edges, on both paths; and the set of
+// cells that each step draws, compared on the memory screen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/graphics_services/grx.h"
+#include "display/graphics_services/screen_shot.h"
+#include "driver/space_info.h"
+#include "images/image_file.h"
+#include "reference/reference_step.h"
+#include "rules/rule_table.h"
+#include "space/cell_space.h"
+#include "space/step_history.h"
+#include "space/step_rows.h"
+#include "support/files.h"
+#include "support/screen.h"
+
+namespace {
+
+std::vector<step_path> available_paths() {
+    std::vector<step_path> paths{STEP_PATH_PORTABLE};
+    if (has_avx2()) paths.push_back(STEP_PATH_AVX2);
+    return paths;
+}
+
+// Two copies of one space: one for the step under test, one for the
+// reference.
+struct twin_space {
+    space_info info;
+    space_info reference_info;
+    std::vector<int32_t> cells;
+    std::vector<int32_t> reference_cells;
+};
+
+twin_space make_twin(int32_t width, int32_t height) {
+    twin_space twin;
+    set_default_space_info(&twin.info);
+    twin.info.space_width = width;
+    twin.info.space_height = height;
+    twin.info.current_plane = 0;
+    twin.info.next_plane = width * height;
+    twin.info.display_on = 0;
+    twin.reference_info = twin.info;
+    twin.cells.assign(2 * static_cast<size_t>(width) * height, 0);
+    return twin;
+}
+
+// Random table; with quiet_zero the situation of all 0 stays 0, so an empty
+// region stays empty until activity reaches it.
+std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero) {
+    std::vector<int32_t> table(NUM_SITUATIONS);
+    for (int32_t& entry : table) entry = static_cast<int32_t>((*random)() % 9);
+    if (quiet_zero) table[0] = 0;
+    return table;
+}
+
+void fill(twin_space* twin, std::mt19937* random, int32_t x0, int32_t y0, int32_t width, int32_t height) {
+    for (int32_t y = y0; y < y0 + height; ++y) {
+        for (int32_t x = x0; x < x0 + width; ++x) {
+            twin->cells[y * twin->info.space_width + x] = static_cast<int32_t>((*random)() % 9);
+        }
+    }
+}
+
+// Runs both steps for generations steps; stops at the first difference.
+void run_both(twin_space* twin, const std::vector<int32_t>& table, step_path path, int generations) {
+    twin->reference_cells = twin->cells;
+    twin->reference_info = twin->info;
+    forget_step_history();
+    for (int generation = 1; generation <= generations; ++generation) {
+        simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), path);
+        reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());
+        ASSERT_EQ(twin->info.current_plane, twin->reference_info.current_plane);
+        ASSERT_EQ(twin->cells, twin->reference_cells) << "generation " << generation;
+    }
+}
+
+struct shape {
+    int32_t width, height;
+};
+
+const shape BUSY_SHAPES[] = {{1, 1},  {1, 9},   {9, 1},   {2, 7},  {2, 64}, {3, 5},
+                             {8, 8},  {15, 17}, {31, 3},  {65, 9}, {67, 33}, {129, 18}};
+
+TEST(StepDifferential, BusyRandomFieldsMatchTheReferenceForManyGenerations) {
+    std::mt19937 random(2024);
+    for (step_path path : available_paths()) {
+        for (const shape& s : BUSY_SHAPES) {
+            SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(s.width) + " x " +
+                         std::to_string(s.height));
+            twin_space twin = make_twin(s.width, s.height);
+            fill(&twin, &random, 0, 0, s.width, s.height);
+            run_both(&twin, make_table(&random, 0), path, 300);
+        }
+    }
+}
+
+// Activity from a small seed spreads over an empty space, through tile
+// borders and across the torus edges, until it has met itself.
+TEST(StepDifferential, SparseFieldsSpreadingOverTilesMatchTheReference) {
+    std::mt19937 random(77);
+    struct sparse_case {
+        int32_t width, height, x, y, side;
+    };
+    const sparse_case cases[] = {
+        {150, 50, 60, 14, 3},   // seed on a tile corner
+        {130, 40, 127, 37, 3},  // seed on the torus corner, across all four edges
+        {200, 70, 0, 30, 2},    // seed on the left edge
+        {97, 35, 40, 16, 1},    // one cell
+    };
+    for (step_path path : available_paths()) {
+        for (const sparse_case& c : cases) {
+            twin_space twin = make_twin(c.width, c.height);
+            fill(&twin, &random, c.x, c.y, c.side, c.side);
+            run_both(&twin, make_table(&random, 1), path, 250);
+        }
+    }
+}
+
+// One lone 1 moves by one cell a step in a chosen direction; nothing else
+// lives. It crosses tile borders and wraps round the torus many times, and
+// quiet tiles are skipped all around it.
+TEST(StepDifferential, MoversCrossingTilesAndEdgesMatchTheReference) {
+    struct mover {
+        const char* name;
+        int32_t top, right, bottom, left;  // the neighbour the 1 comes from
+    };
+    const mover movers[] = {{"down", 1, 0, 0, 0}, {"left", 0, 1, 0, 0}, {"up", 0, 0, 1, 0}, {"right", 0, 0, 0, 1}};
+    for (step_path path : available_paths()) {
+        for (const mover& m : movers) {
+            SCOPED_TRACE(m.name);
+            std::vector<int32_t> table(NUM_SITUATIONS, 0);
+            table[situation_index(0, m.top, m.right, m.bottom, m.left)] = 1;
+            twin_space twin = make_twin(140, 37);
+            twin.cells[20 * 140 + 70] = 1;
+            twin.cells[3 * 140 + 5] = 1;
+            run_both(&twin, table, path, 300);
+            int32_t alive = 0;
+            for (int32_t i = 0; i < 140 * 37; ++i) alive += twin.cells[twin.info.current_plane + i];
+            EXPECT_EQ(alive, 2);  // the movers did move and did not multiply
+        }
+    }
+}
+
+// The step keeps a compact copy of the table and the tiles that changed; a
+// table changed in place, or cells rewritten by init_cell, must not leave
+// it computing from stale knowledge.
+TEST(StepDifferential, TableChangedInPlaceAndCellsRebuiltAreNoticed) {
+    std::mt19937 random(31);
+    std::vector<int32_t> table(NUM_SITUATIONS, 0);
+    twin_space twin = make_twin(100, 40);
+    twin.reference_cells = twin.cells;
+    for (int round = 0; round < 3; ++round) {
+        simulate_cell(&twin.info, twin.cells.data(), table.data());
+        reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
+    }
+    for (int32_t& entry : table) entry = static_cast<int32_t>(random() % 9);  // same address
+    for (int round = 0; round < 5; ++round) {
+        simulate_cell(&twin.info, twin.cells.data(), table.data());
+        reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
+        ASSERT_EQ(twin.cells, twin.reference_cells);
+    }
+    std::string folder = make_temp_dir();
+    write_file(folder + "/seed.img", "12\n34\n");
+    std::string names = folder + "/seed.img";
+    table[0] = 0;
+    init_cell(&twin.info, twin.cells.data(), names.data());
+    twin.reference_cells = twin.cells;
+    twin.reference_info = twin.info;
+    for (int round = 0; round < 20; ++round) {
+        simulate_cell(&twin.info, twin.cells.data(), table.data());
+        reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
+        ASSERT_EQ(twin.cells, twin.reference_cells) << "after init_cell, generation " << round + 1;
+    }
+}
+
+// The drawn cells: the screen is painted in a colour no state has before
+// every step, so the blocks a step fills are exactly those that show a
+// state colour; the step under test and the reference must leave the same
+// screen, generation after generation.
+class StepRedraw : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("GRX20DRV", "memory", 1);
+        folder = make_temp_dir();
+    }
+    void TearDown() override { GrSetMode(GR_MODE_TEXT); }
+
+    void open(twin_space* twin, int32_t pixel) {
+        twin->info.screen_width = 320;
+        twin->info.screen_height = 200;
+        twin->info.pixel_size = pixel;
+        twin->info.display_on = 1;
+        open_window(&twin->info);
+        set_color(&twin->info);
+        twin->reference_info = twin->info;
+        twin->reference_cells = twin->cells;
+    }
+
+    void paint() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(0x33, 0x66, 0x99)); }
+
+    std::vector<uint32_t> shoot() {
+        std::string path = folder + "/shot.ppm";
+        write_screen_shot(path.c_str());
+        return read_screen_shot(path).rgb;
+    }
+
+    void compare_drawing(twin_space* twin, const std::vector<int32_t>& table, step_path path,
+                         int generations) {
+        forget_step_history();
+        for (int generation = 1; generation <= generations; ++generation) {
+            paint();
+            simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), path);
+            std::vector<uint32_t> drawn = shoot();
+            paint();
+            reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());
+            ASSERT_EQ(drawn, shoot()) << "generation " << generation;
+            ASSERT_EQ(twin->cells, twin->reference_cells);
+        }
+    }
+
+    std::string folder;
+};
+
+TEST_F(StepRedraw, BusyFieldDrawsExactlyTheChangedCells) {
+    std::mt19937 random(8);
+    for (step_path path : available_paths()) {
+        twin_space twin = make_twin(75, 45);
+        fill(&twin, &random, 0, 0, 75, 45);
+        open(&twin, 2);
+        compare_drawing(&twin, make_table(&random, 0), path, 40);
+    }
+}
+
+TEST_F(StepRedraw, SparseFieldDrawsExactlyTheChangedCells) {
+    std::mt19937 random(9);
+    for (step_path path : available_paths()) {
+        twin_space twin = make_twin(150, 90);
+        fill(&twin, &random, 62, 14, 4, 4);  // on a tile corner
+        fill(&twin, &random, 148, 88, 2, 2);  // on the torus corner
+        open(&twin, 1);
+        compare_drawing(&twin, make_table(&random, 1), path, 60);
+    }
+}
+
+}  // namespace
