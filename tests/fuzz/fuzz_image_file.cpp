@@ -1,0 +1,149 @@
+// Fuzz target of the image reader. The first input byte chooses the space
+// (its size, which plane is current) and how many times the image is named
+// in the list given to init_cell (1 to 4, or 5, which is too many); the rest
+// of the input is the image file.
+//
+// init_cell must either return, with only the current plane written and
+// every cell 0 to 8, or end with status 1. Where every line is shorter than
+// a measuring piece, a literal placement written here from the file format
+// says which of the two it must be and, when it returns, what each cell
+// must hold.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/graphics_services/console.h"
+#include "driver/space_info.h"
+#include "fuzz_support.h"
+#include "images/image_file.h"
+
+namespace {
+
+// Spaces of several shapes: tiny ones, the default, and ones wider than a
+// measuring piece (4999 characters) where long lines can be placed at all.
+struct space_size {
+    int32_t width, height;
+};
+const space_size SPACE_SIZES[8] = {{1, 1}, {3, 2}, {2, 7}, {16, 16}, {200, 200}, {4999, 2}, {5001, 3}, {10000, 4}};
+
+// The longest line the literal placement handles: a line of 4998
+// characters and its line feed fill one measuring piece; longer lines are
+// measured in pieces, which is the reader's own choice to make.
+constexpr size_t LONGEST_PLAIN_LINE = 4998;
+
+enum expected_end { ENDS_NORMALLY, ENDS_FATALLY, NOT_PREDICTED };
+
+// The file read as text: a carriage return skipped and the byte after it
+// taken unchanged, a Ctrl-Z ending it; cut into lines at line feeds.
+std::vector<std::string> read_lines(const uint8_t* data, size_t size) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\r') {
+            if (++i == size) break;
+        } else if (data[i] == 0x1A) {
+            break;
+        }
+        text.push_back(static_cast<char>(data[i]));
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Places the lines centred on (cx, cy) into plane as the file format says;
+// returns how the reader must end.
+expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, int64_t cy,
+                             const space_info* info, std::vector<int32_t>* plane) {
+    int64_t w = 0;
+    for (const auto& line : lines) {
+        if (line.size() > LONGEST_PLAIN_LINE) return NOT_PREDICTED;
+        if (static_cast<int64_t>(line.size()) > w) w = static_cast<int64_t>(line.size());
+    }
+    int64_t n = static_cast<int64_t>(lines.size());
+    int64_t left = cx - w / 2, top = cy - n / 2;
+    if (left < 0 || left + w > info->space_width || top < 0 || top + n > info->space_height) return ENDS_FATALLY;
+    for (int64_t j = 0; j < n; ++j) {
+        const std::string& line = lines[static_cast<size_t>(j)];
+        for (size_t i = 0; i < line.size(); ++i) {
+            char c = line[i];
+            if (c != ' ' && (c < '0' || c > '8')) return ENDS_FATALLY;
+            int64_t x = left + static_cast<int64_t>(i), y = top + j;
+            (*plane)[static_cast<size_t>(y * info->space_width + x)] = c == ' ' ? 0 : c - '0';
+        }
+    }
+    return ENDS_NORMALLY;
+}
+
+// The expected current plane after init_cell with the file named count
+// times, and how init_cell must end.
+expected_end place_list_literally(const std::vector<std::string>& lines, int count, const space_info* info,
+                                  std::vector<int32_t>* plane) {
+    if (count > 4) return ENDS_FATALLY;  // too many image files
+    const int64_t w = info->space_width, h = info->space_height;
+    const int64_t centers[4][2] = {{w / 4, h / 4}, {3 * w / 4, 3 * h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}};
+    if (count == 1) return place_literally(lines, w / 2, h / 2, info, plane);
+    for (int i = 0; i < count; ++i) {
+        expected_end end = place_literally(lines, centers[i][0], centers[i][1], info, plane);
+        if (end != ENDS_NORMALLY) return end;
+    }
+    return ENDS_NORMALLY;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = make_input_path("image");
+    if (size == 0) return 0;
+    const space_size shape = SPACE_SIZES[data[0] & 7];
+    const int count = (data[0] >> 3 & 7) % 5 + 1;
+    const bool second_plane_current = (data[0] & 0x40) != 0;
+    write_input(path, data + 1, size - 1);
+
+    space_info info;
+    set_default_space_info(&info);
+    info.space_width = shape.width;
+    info.space_height = shape.height;
+    const size_t plane = static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height);
+    info.current_plane = second_plane_current ? static_cast<int32_t>(plane) : 0;
+    info.next_plane = second_plane_current ? 0 : static_cast<int32_t>(plane);
+    // Exactly two planes, filled with a value no state has, so that a cell
+    // init_cell failed to clear or a write outside the array shows.
+    std::vector<int32_t> cells(2 * plane, -7);
+
+    std::string names = path;
+    for (int i = 1; i < count; ++i) names += "," + path;
+    std::vector<char> name_list(names.begin(), names.end());
+    name_list.push_back('\0');
+
+    bool ended = false;
+    begin_input();
+    try {
+        init_cell(&info, cells.data(), name_list.data());
+    } catch (const process_end& end) {
+        require(end.status == 1, "the image reader ended with a status other than 1");
+        ended = true;
+    }
+    close_leftover_files();
+
+    std::vector<int32_t> expected(plane, 0);
+    expected_end prediction = place_list_literally(read_lines(data + 1, size - 1), count, &info, &expected);
+    if (prediction != NOT_PREDICTED) {
+        require(ended == (prediction == ENDS_FATALLY), "the reader ended otherwise than the file format says");
+    }
+    if (ended) return 0;
+    const int32_t* current = cells.data() + info.current_plane;
+    const int32_t* next = cells.data() + info.next_plane;
+    for (size_t i = 0; i < plane; ++i) {
+        require(current[i] >= 0 && current[i] < 9, "a placed cell out of range");
+        require(next[i] == 0, "the other plane was written");
+        if (prediction == ENDS_NORMALLY) require(current[i] == expected[i], "a cell placed otherwise than the file says");
+    }
+    return 0;
+}

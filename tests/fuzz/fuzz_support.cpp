@@ -1,0 +1,80 @@
+// The fuzz targets' shared helpers and the fopen / fclose wrappers.
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" FILE* __real_fopen(const char* name, const char* mode);
+extern "C" int __real_fclose(FILE* stream);
+
+namespace {
+
+// Streams a single input may hold open at once: the readers open one file
+// at a time, so a few slots are plenty; more is a finding in itself.
+constexpr int MOST_OPEN_STREAMS = 8;
+
+// The wrappers' memory. It lives for the fuzzer's process, as the fuzzer's
+// own state does; only the wrappers and the two calls above touch it.
+struct open_streams {
+    bool remembering;
+    FILE* streams[MOST_OPEN_STREAMS];
+};
+open_streams tracked = {};
+
+}  // namespace
+
+extern "C" FILE* __wrap_fopen(const char* name, const char* mode) {
+    FILE* stream = __real_fopen(name, mode);
+    if (stream == nullptr || !tracked.remembering) return stream;
+    for (FILE*& slot : tracked.streams) {
+        if (slot == nullptr) {
+            slot = stream;
+            return stream;
+        }
+    }
+    require(false, "more streams open at once than any reader needs");
+    return stream;
+}
+
+extern "C" int __wrap_fclose(FILE* stream) {
+    for (FILE*& slot : tracked.streams) {
+        if (slot == stream) slot = nullptr;
+    }
+    return __real_fclose(stream);
+}
+
+std::string make_input_path(const char* name) {
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                         "/kessarin-fuzz-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return folder + "/" + name;
+}
+
+void write_input(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = __real_fopen(path.c_str(), "wb");
+    require(file != nullptr, "the input file cannot be created");
+    require(size == 0 || std::fwrite(data, 1, size, file) == size, "the input file cannot be written");
+    require(__real_fclose(file) == 0, "the input file cannot be closed");
+}
+
+void begin_input() { tracked.remembering = true; }
+
+void close_leftover_files() {
+    tracked.remembering = false;
+    for (FILE*& slot : tracked.streams) {
+        if (slot != nullptr) __real_fclose(slot);
+        slot = nullptr;
+    }
+}
+
+void require(bool condition, const char* why) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz invariant broken: %s\n", why);
+    std::abort();
+}

@@ -1,0 +1,36 @@
+// What the three fuzz targets share: the folder that holds the input file
+// (made once per process), writing one input into a file there, and the
+// closing of files that a fatal end left open.
+//
+// A fuzzing build (KESSARIN_FUZZING) turns every fatal end into a thrown
+// process_end. The readers hold their file open when they end, which is
+// harmless when the process ends but in a fuzzer would leak one stream per
+// input until no file could be opened any more. So fopen and fclose are
+// wrapped at link time (-Wl,--wrap) and, while an input runs, every stream
+// opened and not yet closed is remembered; close_leftover_files closes them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Called by each target once: the path of a file in a fresh folder under the
+// system's temporary folder, named name. Ends the fuzzer when no folder can
+// be made.
+std::string make_input_path(const char* name);
+
+// Writes size bytes of data into path, replacing the file. Aborts when the
+// file cannot be written: every later result would be meaningless.
+void write_input(const std::string& path, const uint8_t* data, size_t size);
+
+// Called before the code under test runs: from now on the streams it opens
+// are remembered.
+void begin_input();
+
+// Called after the code under test has returned or thrown: closes every
+// stream it left open and stops remembering.
+void close_leftover_files();
+
+// Aborts (a finding of the fuzzer) with why on standard error when the
+// condition fails. Used for the invariants each target checks.
+void require(bool condition, const char* why);
