@@ -90,9 +90,13 @@ int32_t get_buttons_held() {
            ((state & SDL_BUTTON_MMASK) ? BUTTON_MIDDLE : 0);
 }
 
+// The buttons of a press count as held, even when released before the
+// event was taken from the window.
 void put_event(int32_t flags, int32_t key, int32_t x, int32_t y) {
     Uint64 now = SDL_GetTicks64();
-    GrMouseEvent event{flags, x, y, get_buttons_held(), key, get_shift_state(),
+    int32_t pressed = ((flags & GR_EVENT_LEFT_PRESS) ? BUTTON_LEFT : 0) | ((flags & GR_EVENT_RIGHT_PRESS) ? BUTTON_RIGHT : 0) |
+                      ((flags & GR_EVENT_MIDDLE_PRESS) ? BUTTON_MIDDLE : 0);
+    GrMouseEvent event{flags, x, y, get_buttons_held() | pressed, key, get_shift_state(),
                        static_cast<int32_t>(now - sdl.last_event_ms)};
     sdl.last_event_ms = now;
     put_kit_event(&event);
