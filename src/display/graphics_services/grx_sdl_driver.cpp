@@ -25,9 +25,11 @@ constexpr auto PRESENT_PERIOD = std::chrono::microseconds(16667);
 // Input taken this often feels immediate and costs nearly nothing.
 constexpr auto PUMP_PERIOD = std::chrono::milliseconds(2);
 // Requests closer than this to the last one, with no drawing between, have
-// no generation computed between them: even the default space of 200 x 200
-// cells takes far longer for one step.
-constexpr auto BACK_TO_BACK_GAP = std::chrono::microseconds(10);
+// no generation computed between them: the paused loop comes back within
+// some 50 ns, while one step of the default space takes tens of
+// microseconds. (A running space of only a few dozen cells can be this
+// fast; it then runs at some 500 generations a second.)
+constexpr auto BACK_TO_BACK_GAP = std::chrono::microseconds(1);
 // After this many such requests in a row the run is surely paused; each
 // further one sleeps SPIN_SLEEP_MS so that a paused run leaves the core idle.
 constexpr int SPIN_STREAK = 8;
