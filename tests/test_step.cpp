@@ -2,8 +2,10 @@
 // corner of spaces of many shapes (against an oracle that wraps with a
 // remainder), the 1 x 1 space, the exchange of the planes, and what it
 // draws. Every case runs on the portable path and, where the processor has
-// it, on the AVX2 path.
+// it, on the AVX2 path. Also the arrays that a space cannot have.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -240,6 +242,37 @@ TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
         EXPECT_EQ(shoot().rgb, before.rgb);
         EXPECT_EQ(info.current_plane, 96);  // exchanged all the same
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Allocates the arrays of a width x height space, within an address space
+// limit of limit_bytes when it is not 0; ends with 0 when they were had.
+[[noreturn]] void allocate_space(int32_t width, int32_t height, rlim_t limit_bytes) {
+    if (limit_bytes != 0) {
+        struct rlimit limit;
+        limit.rlim_cur = limit_bytes;
+        limit.rlim_max = limit_bytes;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    space_info info = make_info(width, height);
+    int32_t* cells = nullptr;
+    int32_t* scan_buffer = nullptr;
+    allocate_cell_arrays(&info, &cells, &scan_buffer);
+    std::exit(info.current_plane == 0 && info.next_plane == width * height && cells && scan_buffer ? 0 : 2);
+}
+
+TEST(CellArrays, SpacesThatCannotBeHadEndWithOneMessage) {
+    EXPECT_EXIT(allocate_space(200, 100, 0), testing::ExitedWithCode(0), "");
+    // Planes whose element indices do not fit 32 bits, and memory refused.
+    EXPECT_EXIT(allocate_space(100000, 100000, 0), testing::ExitedWithCode(1),
+                "^Not enough memory for a space of 100000 x 100000 cells\\.\n$");
+    EXPECT_EXIT(allocate_space(46341, 23171, 0), testing::ExitedWithCode(1),
+                "^Not enough memory for a space of 46341 x 23171 cells\\.\n$");
+    EXPECT_EXIT(allocate_space(8000, 8000, rlim_t{256} << 20), testing::ExitedWithCode(1),
+                "^Not enough memory for a space of 8000 x 8000 cells\\.\n$");
 }
 
 }  // namespace
