@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "display/graphics_services/console.h"
+#include "display/graphics_services/file_sync.h"
 #include "images/image_file.h"
 
 namespace {
@@ -91,7 +92,7 @@ int write_image(space_info* info, const int32_t* cells, const char* file_name) {
     FILE* file = create_temporary(target, &temporary);
     if (file == nullptr) return report_not_opened(file_name);
     int written = write_rows(info, cells + info->current_plane, file);
-    written = std::fflush(file) == 0 && written;
+    written = sync_file(file) && written;
     written = std::fclose(file) == 0 && written;
     if (!written) return report_not_written(file_name, temporary);
     if (fs::exists(old_status)) {

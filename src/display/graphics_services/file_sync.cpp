@@ -1,0 +1,9 @@
+// The disk side of saving a file.
+#include "display/graphics_services/file_sync.h"
+
+#include <unistd.h>
+
+int sync_file(FILE* file) {
+    if (std::fflush(file) != 0) return 0;
+    return fsync(fileno(file)) == 0;
+}
