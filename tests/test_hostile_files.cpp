@@ -1,0 +1,191 @@
+// Hostile rule and image files, as people may share them: huge, with huge
+// lines, with a million lines, or of binary garbage. Each must end within
+// seconds, either with its exact message and status 1 or, where the file is
+// valid, in a normal run ended by the event script's "end" with status 0.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/run_program.h"
+
+namespace {
+
+constexpr size_t MEGABYTE = 1024 * 1024;
+
+// Deterministic bytes that look like nothing: a linear congruential
+// sequence (the constants of Knuth's MMIX), its top byte each step.
+std::string make_garbage(size_t size, uint64_t seed) {
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        byte = static_cast<char>(seed >> 56);
+    }
+    return bytes;
+}
+
+// The same garbage as one line that holds no rule: every byte that could be a digit ("0" to
+// "8"), end a line, or end the file (Ctrl-Z) is moved into the upper half.
+std::string make_lineless_garbage(size_t size, uint64_t seed) {
+    std::string bytes = make_garbage(size, seed);
+    for (char& byte : bytes) {
+        if ((byte >= '0' && byte <= '8') || byte == '\n' || byte == 0x1A) byte = static_cast<char>(byte | 0x80);
+    }
+    return bytes;
+}
+
+// Garbage drawn from the given bytes only, so that digits and line ends are
+// common enough for rule lines to arise by chance.
+std::string make_garbage_of(size_t size, uint64_t seed, const std::string& alphabet) {
+    std::string bytes = make_garbage(size, seed);
+    for (char& byte : bytes) byte = alphabet[static_cast<unsigned char>(byte) % alphabet.size()];
+    return bytes;
+}
+
+// True for "Situation %d%d%d%d%d is being defined twice!\n" with five
+// states 0 to 8.
+bool is_defined_twice_message(const std::string& text) {
+    const std::string head = "Situation ", tail = " is being defined twice!\n";
+    if (text.size() != head.size() + 5 + tail.size()) return false;
+    if (!text.starts_with(head) || !text.ends_with(tail)) return false;
+    for (size_t i = head.size(); i < head.size() + 5; ++i) {
+        if (text[i] < '0' || text[i] > '8') return false;
+    }
+    return true;
+}
+
+// n lines, each the given text and a line feed.
+std::string repeat_lines(const std::string& line, size_t n) {
+    std::string text;
+    text.reserve((line.size() + 1) * n);
+    for (size_t i = 0; i < n; ++i) text += line + "\n";
+    return text;
+}
+
+// A folder with a plain rule file and image, and an event script that ends
+// the run at its first request; the files under test are written beside.
+struct hostile_folder {
+    std::string path = make_temp_dir();
+
+    hostile_folder() {
+        write_file(path + "/rules", "# a red cell turns magenta\n200003\n");
+        write_file(path + "/one.img", "2\n");
+        write_file(path + "/events", "end\n");
+    }
+    ~hostile_folder() { std::filesystem::remove_all(path); }  // the huge files go at once
+
+    program_result run(const std::vector<std::string>& args) const {
+        return run_kessarin(args, "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, path, 60);
+    }
+};
+
+struct file_case {
+    const char* what;
+    const char* name;      // written into the folder
+    std::string content;   // its bytes; empty with sparse_size for a sparse file
+    size_t sparse_size;
+    std::vector<std::string> args;
+    int status;
+    std::string error;
+};
+
+void run_file_cases(const hostile_folder& folder, const std::vector<file_case>& cases) {
+    for (const file_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = folder.path + "/" + c.name;
+        write_file(path, c.content);
+        if (c.sparse_size > 0) std::filesystem::resize_file(path, c.sparse_size);  // a hole: no disk, quick
+        program_result result = folder.run(c.args);
+        EXPECT_EQ(result.exit_status, c.status) << result.error;
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.output, "");
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(HostileImageFiles, AreRefusedOrPlacedWithinSeconds) {
+    hostile_folder folder;
+    auto sticks_out = [](const char* name) {
+        return std::string("Image file \"") + name + "\" sticks out from the space.\n";
+    };
+    auto illegal = [](const char* name) { return std::string("Illegal state appeared in \"") + name + "\".\n"; };
+    const std::vector<file_case> cases = {
+        {"100 MB of nothing (a sparse file of NUL bytes)", "sparse.img", "", 100 * MEGABYTE,
+         {"-rule", "rules", "-image", "sparse.img"}, 1, sticks_out("sparse.img")},
+        {"100 MB of blank lines", "blanks.img", repeat_lines(std::string(199, ' '), 100 * MEGABYTE / 200), 0,
+         {"-rule", "rules", "-image", "blanks.img"}, 1, sticks_out("blanks.img")},
+        {"a line of 5 MB", "line.img", std::string(5 * MEGABYTE, '1') + "\n", 0,
+         {"-rule", "rules", "-image", "line.img"}, 1, sticks_out("line.img")},
+        // Wider than a measuring piece: its first 4999 characters fit, the
+        // rest must not be written beyond the row.
+        {"a line of 5 MB in a space 6000 cells wide", "line.img", std::string(5 * MEGABYTE, '1') + "\n", 0,
+         {"-rule", "rules", "-image", "line.img", "-space", "6000", "1100", "-pixel", "1"}, 1, sticks_out("line.img")},
+        {"a line of 4999 characters and its line feed, 5000 cells wide", "edge.img",
+         std::string(4999, '1') + "\n", 0,
+         {"-rule", "rules", "-image", "edge.img", "-space", "5000", "2", "-pixel", "1", "-screen", "5000", "200"}, 0,
+         ""},
+        {"16 MB that fill a space of 4000 x 4000", "full.img", repeat_lines(std::string(4000, '2'), 4000), 0,
+         {"-rule", "rules", "-image", "full.img", "-space", "4000", "4000", "-pixel", "1", "-screen", "4000", "4000"},
+         0, ""},
+        {"1 MB of binary garbage", "garbage.img", make_lineless_garbage(MEGABYTE, 1), 0,
+         {"-rule", "rules", "-image", "garbage.img"}, 1, sticks_out("garbage.img")},
+        {"binary garbage that fits", "small.img", make_lineless_garbage(150, 2), 0,
+         {"-rule", "rules", "-image", "small.img"}, 1, illegal("small.img")},
+        {"NUL bytes that fit", "nul.img", std::string(10, '\0'), 0, {"-rule", "rules", "-image", "nul.img"}, 1,
+         illegal("nul.img")},
+    };
+    run_file_cases(folder, cases);
+}
+
+TEST(HostileRuleFiles, AreReadWithinSeconds) {
+    hostile_folder folder;
+    const std::vector<file_case> cases = {
+        {"a million lines of commentary, then a rule", "million",
+         repeat_lines("# commentary of our own", 999999) + "100002\n", 0,
+         {"-rule", "million", "-image", "one.img"}, 0, ""},
+        {"a million empty lines", "empty_lines", std::string(1000000, '\n'), 0,
+         {"-rule", "empty_lines", "-image", "one.img"}, 0, ""},
+        {"a million lines whose last defines the first again", "twice",
+         "200003\n" + repeat_lines("#", 999998) + "200004\n", 0, {"-rule", "twice", "-image", "one.img"}, 1,
+         "Situation 20000 is being defined twice!\n"},
+        {"a line of 5 MB, then a rule", "long_line", std::string(5 * MEGABYTE, '#') + "\n200003\n", 0,
+         {"-rule", "long_line", "-image", "one.img"}, 0, ""},
+        {"3 MB of binary garbage without digits", "garbage", make_lineless_garbage(3 * MEGABYTE, 3), 0,
+         {"-rule", "garbage", "-image", "one.img"}, 0, ""},
+        {"100 MB of nothing (a sparse file of NUL bytes)", "sparse", "", 100 * MEGABYTE,
+         {"-rule", "sparse", "-image", "one.img"}, 0, ""},
+    };
+    run_file_cases(folder, cases);
+}
+
+TEST(HostileRuleFiles, BinaryGarbageWithDigitsEndsNormallyOrAsDefinedTwice) {
+    // Whatever rule lines the garbage happens to hold, the only way to end
+    // is the defined-twice message. Digits, line ends, carriage returns, NUL
+    // and high bytes, from 512 bytes to 1 MB: the small ones define a few
+    // rules and run, the large ones define a situation twice.
+    hostile_folder folder;
+    const std::string alphabet("0123456780123456789\n\n\r\0\xff\x80 #", 27);
+    int ran = 0, refused = 0;
+    for (uint64_t seed = 10; seed < 30; ++seed) {
+        size_t size = size_t{512} << (seed % 12);
+        write_file(folder.path + "/garbage", make_garbage_of(size, seed, alphabet));
+        program_result result = folder.run({"-rule", "garbage", "-image", "one.img"});
+        EXPECT_EQ(result.output, "");
+        if (result.exit_status == 0) {
+            EXPECT_EQ(result.error, "") << seed;
+            ++ran;
+        } else {
+            ++refused;
+            EXPECT_EQ(result.exit_status, 1) << seed;
+            EXPECT_TRUE(is_defined_twice_message(result.error)) << seed << ": " << result.error;
+        }
+    }
+    // Both ends were reached, so the garbage did reach the rule lines.
+    EXPECT_GT(ran, 0);
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
