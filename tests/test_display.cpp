@@ -37,7 +37,7 @@ class display_test : public testing::Test {
         info.space_width = width;
         info.space_height = height;
         info.pixel_size = pixel;
-        info.next_plane = width * height;
+        info.next_plane = static_cast<int32_t>(static_cast<int64_t>(width) * height);  // unused by the layout
         open_window(&info);
         set_color(&info);
     }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/graphics_services/console.h"
 #include "display/graphics_services/grx.h"
@@ -60,6 +61,13 @@ void start_video() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // blocks stay sharp when scaled
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         end_with_message("GrSetMode: no window can be had (%s)\n", SDL_GetError());
+    // With no display SDL falls back to drivers that show nothing; a run in
+    // no window the user can see is no run. SDL_VIDEODRIVER may ask for them.
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0) &&
+        (asked == nullptr || *asked == '\0'))
+        end_with_message("GrSetMode: no window can be had (no display found; SDL offers only \"%s\")\n", chosen);
     sdl.video_started = 1;
 }
 
