@@ -46,6 +46,7 @@ int32_t get_origin(int largest, int64_t span) {
     return origin < INT32_MIN ? INT32_MIN : static_cast<int32_t>(origin);
 }
 
+// The space's width and height in pixels, W x P and H x P, without overflow.
 int64_t get_span_x(const space_info* info) {
     return static_cast<int64_t>(info->space_width) * info->pixel_size;
 }

@@ -28,6 +28,7 @@ bool read_header_number(const std::string& data, size_t* at, int* number) {
     return true;
 }
 
+// A P6 file with a maximum of 255; 0 x 0 when it is anything else.
 screen_image read_ppm(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -50,6 +51,7 @@ screen_image read_ppm(const std::string& path) {
     return image;
 }
 
+// Any PNG, turned into 8-bit red, green and blue by libpng.
 screen_image read_png(const std::string& path) {
     screen_image image;
     png_image png{};

@@ -52,6 +52,8 @@ struct script_line {
     const char* file;    // LINE_SHOT: inside the line buffer
 };
 
+// Called at the first request: opens the file GRX20EVENTS names, or ends
+// the process when it cannot be read.
 void open_script() {
     script.opened = 1;
     const char* name = std::getenv("GRX20EVENTS");
@@ -80,6 +82,7 @@ int read_script_line() {
     return 1;
 }
 
+// The blanks around a line's words.
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A count of 1 to 2147483647 written in decimal digits only; 0 otherwise.

@@ -54,6 +54,8 @@ struct sdl_window_state {
 };
 sdl_window_state sdl = {};
 
+// Called by the first open_sdl_window: starts SDL's video, or ends the
+// process with "GrSetMode: ..." when there is no display to show a window.
 void start_video() {
     // The program's own signal handling must stay: SDL would turn Ctrl+C into
     // a quit event that nobody reads while the terminal dialog is on.
@@ -88,6 +90,7 @@ void get_window_size(const grx_screen* screen, int* width, int* height) {
     end_with_message("GrSetMode: no window can be had (%s: %s)\n", what, SDL_GetError());
 }
 
+// The keyboard's shift state and the buttons held, in the event record's terms.
 int32_t get_shift_state() {
     SDL_Keymod mod = SDL_GetModState();
     return ((mod & KMOD_RSHIFT) ? SHIFT_RIGHT : 0) | ((mod & KMOD_LSHIFT) ? SHIFT_LEFT : 0) |
@@ -128,6 +131,7 @@ bool gives_text(const SDL_Keysym& key) {
     return number_pad && (key.mod & KMOD_NUM);
 }
 
+// Keys that only change others: pressed alone they give no event.
 bool is_modifier(SDL_Scancode code) {
     return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_CAPSLOCK ||
            code == SDL_SCANCODE_NUMLOCKCLEAR || code == SDL_SCANCODE_SCROLLLOCK || code == SDL_SCANCODE_MODE;
@@ -169,6 +173,8 @@ void put_text_events(const char* text) {
     std::exit(0);
 }
 
+// One event of the window: presses and keys go into the kit's queue,
+// closing the window ends the run with status 0, the rest is dropped.
 void handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -198,6 +204,7 @@ void handle_event(const SDL_Event& event) {
     }
 }
 
+// Takes everything the window has for us now, without waiting.
 void pump_events() {
     SDL_PumpEvents();
     SDL_Event event;

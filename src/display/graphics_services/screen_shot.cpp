@@ -59,6 +59,7 @@ int write_png(const grx_screen* screen, FILE* file) {
     return 1;
 }
 
+// 1 when the file name asks for PNG.
 int ends_with_png(const char* path) {
     size_t length = std::strlen(path);
     return length >= 4 && std::strcmp(path + length - 4, ".png") == 0;
