@@ -126,7 +126,7 @@ TEST_F(events_test, restarting_the_queue_keeps_the_script_where_it_stood) {
 TEST_F(events_test, shot_lines_write_the_screen_without_taking_a_request) {
     EXPECT_EXIT(
         {
-            start("shot a.png\nshot " + folder + "/b.ppm\nleft\nshot " + folder + "/c.ppm\n");
+            start("shot " + folder + "/a.png\nshot " + folder + "/b.ppm\nleft\nshot " + folder + "/c.ppm\n");
             GrFilledBox(0, 0, 9, 9, GrAllocColor(255, 0, 0));
             request(ALL_KINDS);
             GrFilledBox(0, 0, 9, 9, GrAllocColor(0, 255, 0));
@@ -141,6 +141,7 @@ TEST_F(events_test, shot_lines_write_the_screen_without_taking_a_request) {
     EXPECT_EQ(pixel_at(b, 9, 9), 0xff0000u);
     EXPECT_EQ(pixel_at(b, 10, 9), 0u);
     EXPECT_EQ(pixel_at(c, 0, 0), 0x00ff00u);
+    EXPECT_EQ(read_screen_shot(folder + "/a.png").rgb, b.rgb);
 }
 
 std::string escape_for_regex(const std::string& text) {
