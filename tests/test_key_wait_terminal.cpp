@@ -15,10 +15,10 @@
 
 namespace {
 
-// Reads what the terminal shows until it contains text or a second passes.
+// Reads what the terminal shows until it contains text or five seconds pass.
 std::string read_until(int master, const std::string& text) {
     std::string seen;
-    for (int i = 0; i < 100 && seen.find(text) == std::string::npos; ++i) {
+    for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
         pollfd fd = {master, POLLIN, 0};
         if (poll(&fd, 1, 10) > 0) {
             char buffer[512];
@@ -28,6 +28,18 @@ std::string read_until(int master, const std::string& text) {
         }
     }
     return seen;
+}
+
+// Waits up to five seconds for the terminal's echo to be switched off by the
+// key wait; returns whether it was.
+bool wait_for_echo_off(int master) {
+    for (int i = 0; i < 500; ++i) {
+        termios settings{};
+        tcgetattr(master, &settings);
+        if ((settings.c_lflag & ECHO) == 0) return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 // Starts kessarin on a new terminal with a rejected option, so that it waits
@@ -48,10 +60,7 @@ TEST(KeyWaitTerminal, OneKeyWithoutEchoThenTheTerminalIsRestored) {
     ASSERT_GT(child, 0);
     std::string before = read_until(master, "Press any key.");
     ASSERT_NE(before.find("Press any key."), std::string::npos) << before;
-    usleep(100000);  // let the wait switch echo off
-    termios during{};
-    tcgetattr(master, &during);
-    EXPECT_EQ(during.c_lflag & ECHO, 0u);
+    ASSERT_TRUE(wait_for_echo_off(master));
     ASSERT_EQ(write(master, "q", 1), 1);
     std::string after = read_until(master, "cannot be opened");
     EXPECT_NE(after.find("cannot be opened"), std::string::npos) << after;
@@ -67,10 +76,7 @@ TEST(KeyWaitTerminal, ASignalDuringTheWaitRestoresEcho) {
     pid_t child = start_on_terminal(&master);
     ASSERT_GT(child, 0);
     read_until(master, "Press any key.");
-    usleep(100000);
-    termios before{};
-    tcgetattr(master, &before);
-    ASSERT_EQ(before.c_lflag & ECHO, 0u);
+    ASSERT_TRUE(wait_for_echo_off(master));
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);

@@ -66,7 +66,7 @@ void open_window(space_info* info) {
         write_message("Too large spatial image. Select smaller pixel size.\n");
         write_message("Press any key.\n");
         wait_key();
-        std::exit(1);
+        end_process(1);
     }
     std::memset(&info->time_text_option, 0, sizeof info->time_text_option);
     info->time_text_option.txo_font = &GrFont_PC8x14;
