@@ -31,12 +31,13 @@ void BM_DefaultExampleBareSteps(benchmark::State& state) {
         set_default_space_info(&info);
         info.display_on = 0;
         int32_t *cells = nullptr, *scan_buffer = nullptr;
-        allocate_cell_arrays(&info, &cells, &scan_buffer);
+        step_memory memory;  // its storage, a few KB, is left behind like the program's
+        allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
         std::string names = examples + "13-2.img";
         init_cell(&info, cells, names.data());
         state.ResumeTiming();
         for (int generation = 0; generation < EXAMPLE_GENERATIONS; ++generation) {
-            simulate_cell(&info, cells, rule_table.data());
+            simulate_cell(&info, cells, rule_table.data(), &memory);
         }
         benchmark::DoNotOptimize(cells[info.current_plane]);
         state.PauseTiming();

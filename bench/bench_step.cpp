@@ -21,6 +21,8 @@ struct bench_space {
     space_info info;
     std::vector<int32_t> cells;
     std::vector<int32_t> rule_table;
+    std::vector<unsigned char> step_storage;
+    step_memory memory;
 };
 
 // W x H cells, drawing off. The whole rule table random in 0..8 (every
@@ -43,6 +45,8 @@ bench_space make_space(int32_t width, int32_t height, int confined) {
         space.rule_table[i] = confined ? (cell == 0 ? 0 : 1 + static_cast<int32_t>(random() % 8))
                                        : static_cast<int32_t>(random() % 9);
     }
+    space.step_storage.resize(count_step_memory_bytes(&space.info));
+    set_up_step_memory(&space.info, &space.memory, space.step_storage.data());
     return space;
 }
 
@@ -78,7 +82,7 @@ void count_cells(benchmark::State& state, const bench_space& space) {
 void BM_step_random_production(benchmark::State& state) {
     bench_space space = make_random_space(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        simulate_cell(&space.info, space.cells.data(), space.rule_table.data());
+        simulate_cell(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
         benchmark::ClobberMemory();
     }
     count_cells(state, space);
@@ -96,7 +100,7 @@ void BM_step_random_reference(benchmark::State& state) {
 void BM_step_sparse_production(benchmark::State& state) {
     bench_space space = make_sparse_space();
     for (auto _ : state) {
-        simulate_cell(&space.info, space.cells.data(), space.rule_table.data());
+        simulate_cell(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
         benchmark::ClobberMemory();
     }
     count_cells(state, space);

@@ -37,6 +37,8 @@ struct example_run {
     std::vector<int32_t> rule_table;
     std::vector<int32_t> cells;
     std::vector<int32_t> scan_buffer;
+    std::vector<unsigned char> step_storage;  // the storage of memory
+    step_memory memory;
 };
 
 // Builds the first generation of an example exactly as start-up does: the
@@ -58,6 +60,8 @@ example_run start_example(const std::string& rule_file, const std::string& image
     run.scan_buffer.assign(run.cells.size(), 0);
     std::string names = example_path(image_file);  // init_cell splits it in place
     init_cell(&run.info, run.cells.data(), names.data());
+    run.step_storage.resize(count_step_memory_bytes(&run.info));
+    set_up_step_memory(&run.info, &run.memory, run.step_storage.data());
     return run;
 }
 
@@ -165,7 +169,7 @@ TEST(default_pair, stays_alive_keeps_a_ring_and_shows_the_completion_over_5000_g
         if (generation % 1000 == 0) {
             EXPECT_GT(count_ring_cells(run), 0) << "no ring at generation " << generation;
         }
-        if (generation < 5000) simulate_cell(&run.info, run.cells.data(), run.rule_table.data());
+        if (generation < 5000) simulate_cell(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
     }
     EXPECT_TRUE(seen[1]);
     EXPECT_TRUE(seen[2]);
@@ -222,7 +226,7 @@ TEST_P(parity_copies, after_2_to_the_k_steps_for_k_1_to_5) {
     int steps = 0;
     for (int32_t shift = 2; shift <= 32; shift *= 2) {
         while (steps < shift) {
-            simulate_cell(&run.info, run.cells.data(), run.rule_table.data());
+            simulate_cell(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
             steps++;
         }
         EXPECT_EQ(current_generation(run), expected_parity(first, c.width, c.height, shift))
@@ -265,7 +269,7 @@ TEST(fountains, waves_spread_freely_then_dissolve_through_8_where_they_meet) {
             ASSERT_GT(counts[8], 0) << "nothing dissolves at generation " << generation;
             ASSERT_LT(counts[8], cells / 50) << "the 8s spread at generation " << generation;
         }
-        simulate_cell(&run.info, run.cells.data(), run.rule_table.data());
+        simulate_cell(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
     }
 }
 

@@ -32,6 +32,19 @@ std::vector<step_path> available_paths() {
     return paths;
 }
 
+// A step memory with its own storage, fresh, for the space of info.
+struct owned_memory {
+    std::vector<unsigned char> storage;
+    step_memory memory;
+};
+
+owned_memory make_memory(const space_info* info) {
+    owned_memory owned;
+    owned.storage.resize(count_step_memory_bytes(info));
+    set_up_step_memory(info, &owned.memory, owned.storage.data());
+    return owned;
+}
+
 std::vector<int32_t> make_random_table(std::mt19937* random) {
     std::vector<int32_t> table(NUM_SITUATIONS);
     for (int32_t& entry : table) entry = static_cast<int32_t>((*random)() % 9);
@@ -87,8 +100,8 @@ TEST(StepNeighbours, EveryCellSeesItsTorusNeighboursOnEveryPath) {
             std::vector<int32_t> cells(2 * plane);
             for (size_t i = 0; i < plane; ++i) cells[i] = static_cast<int32_t>(random() % 9);
             std::vector<int32_t> before(cells.begin(), cells.begin() + plane);
-            forget_step_history();
-            simulate_cell_on_path(&info, cells.data(), table.data(), path);
+            owned_memory owned = make_memory(&info);
+            simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
             std::vector<int32_t> expected = step_by_oracle(before, s.width, s.height, table);
             std::vector<int32_t> got(cells.begin() + info.current_plane,
                                      cells.begin() + info.current_plane + plane);
@@ -115,8 +128,8 @@ TEST(StepNeighbours, CornerCellsReachAcrossBothEdges) {
             space_info info = make_info(w, h);
             std::vector<int32_t> cells(2 * w * h, 0);
             cells[c.y * w + c.x] = 1;
-            forget_step_history();
-            simulate_cell_on_path(&info, cells.data(), table.data(), path);
+            owned_memory owned = make_memory(&info);
+            simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
             const int32_t* now = cells.data() + info.current_plane;
             auto state = [&](int32_t x, int32_t y) { return now[((y + h) % h) * w + (x + w) % w]; };
             EXPECT_EQ(state(c.x, c.y + 1), 2);  // below it, it is the top neighbour
@@ -135,7 +148,8 @@ TEST(StepNeighbours, OneCellSpaceIsItsOwnFourNeighbours) {
         for (int32_t s = 0; s < NUM_STATES; ++s) {
             space_info info = make_info(1, 1);
             std::vector<int32_t> cells{s, 7};
-            simulate_cell_on_path(&info, cells.data(), table.data(), path);
+            owned_memory owned = make_memory(&info);
+            simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
             EXPECT_EQ(cells[1], (s + 4) % 9);
             EXPECT_EQ(cells[0], s);  // the previous generation stays
         }
@@ -149,10 +163,11 @@ TEST(StepPlanes, PlanesAreExchangedAndThePreviousGenerationKept) {
     space_info info = make_info(w, h);
     std::vector<int32_t> cells(2 * w * h);
     for (int32_t i = 0; i < w * h; ++i) cells[i] = static_cast<int32_t>(random() % 9);
+    owned_memory owned = make_memory(&info);
     for (int generation = 1; generation <= 5; ++generation) {
         std::vector<int32_t> before(cells.begin() + info.current_plane,
                                     cells.begin() + info.current_plane + w * h);
-        simulate_cell(&info, cells.data(), table.data());
+        simulate_cell(&info, cells.data(), table.data(), &owned.memory);
         EXPECT_EQ(info.current_plane, generation % 2 == 1 ? w * h : 0);
         EXPECT_EQ(info.next_plane, generation % 2 == 1 ? 0 : w * h);
         std::vector<int32_t> previous(cells.begin() + info.next_plane,
@@ -208,9 +223,9 @@ TEST_F(StepDrawing, OnlyChangedCellsAreFilledInTheirNewColour) {
         cells[1 * 12 + 1] = 4;
         cells[3 * 12 + 5] = 2;
         cells[6 * 12 + 10] = 1;
-        forget_step_history();
+        owned_memory owned = make_memory(&info);
         paint();
-        simulate_cell_on_path(&info, cells.data(), table.data(), path);
+        simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
         screen_image image = shoot();
         const uint32_t paint_colour = 0x336699;
         EXPECT_EQ(block(image, 5, 3), 0x00ffffu);  // cyan, state 5
@@ -238,7 +253,8 @@ TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
         info.scan_on = s.scan_on;
         paint();
         screen_image before = shoot();
-        simulate_cell(&info, cells.data(), table.data());
+        owned_memory owned = make_memory(&info);
+        simulate_cell(&info, cells.data(), table.data(), &owned.memory);
         EXPECT_EQ(shoot().rgb, before.rgb);
         EXPECT_EQ(info.current_plane, 96);  // exchanged all the same
     }
@@ -260,7 +276,8 @@ namespace {
     space_info info = make_info(width, height);
     int32_t* cells = nullptr;
     int32_t* scan_buffer = nullptr;
-    allocate_cell_arrays(&info, &cells, &scan_buffer);
+    step_memory memory;
+    allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
     std::exit(info.current_plane == 0 && info.next_plane == width * height && cells && scan_buffer ? 0 : 2);
 }
 

@@ -33,6 +33,19 @@ std::vector<step_path> available_paths() {
     return paths;
 }
 
+// A step memory with its own storage, fresh, for the space of info.
+struct owned_memory {
+    std::vector<unsigned char> storage;
+    step_memory memory;
+};
+
+owned_memory make_memory(const space_info* info) {
+    owned_memory owned;
+    owned.storage.resize(count_step_memory_bytes(info));
+    set_up_step_memory(info, &owned.memory, owned.storage.data());
+    return owned;
+}
+
 // Two copies of one space: one for the step under test, one for the
 // reference.
 struct twin_space {
@@ -76,9 +89,9 @@ void fill(twin_space* twin, std::mt19937* random, int32_t x0, int32_t y0, int32_
 void run_both(twin_space* twin, const std::vector<int32_t>& table, step_path path, int generations) {
     twin->reference_cells = twin->cells;
     twin->reference_info = twin->info;
-    forget_step_history();
+    owned_memory owned = make_memory(&twin->info);
     for (int generation = 1; generation <= generations; ++generation) {
-        simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), path);
+        simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), &owned.memory, path);
         reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());
         ASSERT_EQ(twin->info.current_plane, twin->reference_info.current_plane);
         ASSERT_EQ(twin->cells, twin->reference_cells) << "generation " << generation;
@@ -152,33 +165,37 @@ TEST(StepDifferential, MoversCrossingTilesAndEdgesMatchTheReference) {
     }
 }
 
-// The step keeps a compact copy of the table and the tiles that changed; a
-// table changed in place, or cells rewritten by init_cell, must not leave
-// it computing from stale knowledge.
-TEST(StepDifferential, TableChangedInPlaceAndCellsRebuiltAreNoticed) {
+// The step memory keeps a copy of the table and the tiles that changed.
+// After a quiet run has left every tile marked unchanged, a table given
+// other entries in place, or cells rebuilt by init_cell, must be taken up
+// in full once forget_step_memory is called.
+TEST(StepDifferential, ForgottenMemoryTakesUpANewTableAndRebuiltCells) {
     std::mt19937 random(31);
     std::vector<int32_t> table(NUM_SITUATIONS, 0);
     twin_space twin = make_twin(100, 40);
     twin.reference_cells = twin.cells;
+    owned_memory owned = make_memory(&twin.info);
     for (int round = 0; round < 3; ++round) {
-        simulate_cell(&twin.info, twin.cells.data(), table.data());
+        simulate_cell(&twin.info, twin.cells.data(), table.data(), &owned.memory);
         reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
     }
     for (int32_t& entry : table) entry = static_cast<int32_t>(random() % 9);  // same address
+    forget_step_memory(&owned.memory);
     for (int round = 0; round < 5; ++round) {
-        simulate_cell(&twin.info, twin.cells.data(), table.data());
+        simulate_cell(&twin.info, twin.cells.data(), table.data(), &owned.memory);
         reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
-        ASSERT_EQ(twin.cells, twin.reference_cells);
+        ASSERT_EQ(twin.cells, twin.reference_cells) << "new table, generation " << round + 1;
     }
     std::string folder = make_temp_dir();
     write_file(folder + "/seed.img", "12\n34\n");
     std::string names = folder + "/seed.img";
     table[0] = 0;
+    forget_step_memory(&owned.memory);
     init_cell(&twin.info, twin.cells.data(), names.data());
     twin.reference_cells = twin.cells;
     twin.reference_info = twin.info;
     for (int round = 0; round < 20; ++round) {
-        simulate_cell(&twin.info, twin.cells.data(), table.data());
+        simulate_cell(&twin.info, twin.cells.data(), table.data(), &owned.memory);
         reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
         ASSERT_EQ(twin.cells, twin.reference_cells) << "after init_cell, generation " << round + 1;
     }
@@ -217,10 +234,10 @@ class StepRedraw : public testing::Test {
 
     void compare_drawing(twin_space* twin, const std::vector<int32_t>& table, step_path path,
                          int generations) {
-        forget_step_history();
+        owned_memory owned = make_memory(&twin->info);
         for (int generation = 1; generation <= generations; ++generation) {
             paint();
-            simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), path);
+            simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), &owned.memory, path);
             std::vector<uint32_t> drawn = shoot();
             paint();
             reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());

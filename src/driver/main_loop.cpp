@@ -50,11 +50,12 @@ void run_simulation(space_info* info, command_line_values* values) {
     int32_t rule_table[NUM_SITUATIONS];
     int32_t* cells = nullptr;
     int32_t* scan_buffer = nullptr;
+    step_memory memory;
     int32_t time = values->time;
     const int32_t interval = values->interval;
     int32_t countdown = values->countdown;
 
-    allocate_cell_arrays(info, &cells, &scan_buffer);
+    allocate_cell_arrays(info, &cells, &scan_buffer, &memory);
     load_rule(rule_table, values->rule_file_name);
     set_undefined_rule(rule_table);
     init_cell(info, cells, values->image_file_names);
@@ -66,7 +67,7 @@ void run_simulation(space_info* info, command_line_values* values) {
     check_event(info, cells, scan_buffer, time);
 
     for (;;) {
-        simulate_cell(info, cells, rule_table);
+        simulate_cell(info, cells, rule_table, &memory);
         if (info->display_on && info->scan_on) scan(info, cells, scan_buffer);
         time = advance_time(time);
         if (info->show_time) display_time(info, time);

@@ -8,7 +8,6 @@
 #include "display/graphics_services/console.h"
 #include "images/image_file.h"
 #include "rules/text_file.h"
-#include "space/step_history.h"
 
 namespace {
 
@@ -101,7 +100,6 @@ void init_cell(space_info* info, int32_t* cells, char* image_file_names) {
     size_t plane = static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height);
     std::memset(cells + info->current_plane, 0, plane * sizeof(int32_t));
     std::memset(cells + info->next_plane, 0, plane * sizeof(int32_t));
-    forget_step_history();
 
     char* names[MAX_IMAGE_FILES];
     int count = 0;

@@ -1,10 +1,10 @@
-// The two arrays of a run, cells and scan_buffer, got once at start-up.
+// The two arrays of a run, cells and scan_buffer, and the step's memory,
+// got once at start-up.
 #include <cstdint>
 #include <cstdlib>
 
 #include "display/graphics_services/console.h"
 #include "space/cell_space.h"
-#include "space/step_history.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ int64_t count_elements(const space_info* info) {
 
 }  // namespace
 
-void allocate_cell_arrays(space_info* info, int32_t** cells, int32_t** scan_buffer) {
+void allocate_cell_arrays(space_info* info, int32_t** cells, int32_t** scan_buffer,
+                          step_memory* memory) {
     int64_t elements = count_elements(info);
     if (elements < 0) end_for_memory(info);
     size_t bytes = static_cast<size_t>(elements) * sizeof(int32_t);
@@ -34,7 +35,9 @@ void allocate_cell_arrays(space_info* info, int32_t** cells, int32_t** scan_buff
     if (*cells == nullptr) end_for_memory(info);
     *scan_buffer = static_cast<int32_t*>(std::malloc(bytes));
     if (*scan_buffer == nullptr) end_for_memory(info);
+    void* storage = std::malloc(count_step_memory_bytes(info));
+    if (storage == nullptr) end_for_memory(info);
+    set_up_step_memory(info, memory, storage);
     info->current_plane = 0;
     info->next_plane = static_cast<int32_t>(elements / 2);
-    reserve_step_history(info->space_width, info->space_height);
 }

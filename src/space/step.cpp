@@ -7,8 +7,7 @@
 // situation in the two generations before and so keeps its state, and the
 // plane at next_plane already holds exactly that state there (it is the
 // generation before, equal to the current one in such a tile). The first
-// step of a run, or one that does not continue the last, computes every
-// tile. Row segments are computed by the loops of step_rows.h.
+// step after the step memory was set up or forgotten computes every tile. Row segments are computed by the loops of step_rows.h.
 #include <cstddef>
 #include <cstdlib>
 
@@ -19,84 +18,16 @@
 
 namespace {
 
-// The step's memory of the last step. Kept here, not by the caller, so that
-// simulate_cell keeps its plain interface; it is only a cache: when a call
-// does not continue the last one (another array, table, size or plane),
-// every tile is computed.
-struct tile_memory {
-    const int32_t* cells;       // the run that the flags describe
-    int32_t width;
-    int32_t height;
-    int32_t current_plane;      // current_plane after the last step
-    int valid;                  // 0: the flags say nothing
-    int32_t tiles_across;
-    int32_t tiles_down;
-    uint8_t* changed;           // per tile: a cell of it changed in the last step
-    uint8_t* dirty;             // per tile: to be computed in this step
-    int32_t* dirty_columns;     // the dirty tile columns of one band of tiles
-    size_t capacity;            // tiles that changed and dirty have room for
-    int32_t columns_capacity;   // tile columns that dirty_columns has room for
-    const int32_t* compact_source;  // the table that compact_table was made from
-    alignas(64) uint8_t compact_table[COMPACT_TABLE_SIZE];
-};
-
-tile_memory* get_tile_memory() {
-    static tile_memory memory{};
-    return &memory;
-}
-
-int32_t count_tiles(int32_t cells, int32_t tile_size) {
-    return cells / tile_size + (cells % tile_size != 0);
-}
-
-// Makes the flags fit a space of width x height. Returns 0 when they
-// cannot have room; the step then computes everything.
-int fit_tile_memory(tile_memory* memory, int32_t width, int32_t height) {
-    int32_t across = count_tiles(width, TILE_WIDTH);
-    int32_t down = count_tiles(height, TILE_HEIGHT);
-    size_t tiles = static_cast<size_t>(across) * static_cast<size_t>(down);
-    if (tiles > memory->capacity) {
-        std::free(memory->changed);
-        std::free(memory->dirty);
-        memory->changed = static_cast<uint8_t*>(std::malloc(tiles));
-        memory->dirty = static_cast<uint8_t*>(std::malloc(tiles));
-        memory->capacity = memory->changed && memory->dirty ? tiles : 0;
-        memory->valid = 0;
-        if (memory->capacity == 0) return 0;
-    }
-    if (across > memory->columns_capacity) {
-        std::free(memory->dirty_columns);
-        memory->dirty_columns = static_cast<int32_t*>(std::malloc(static_cast<size_t>(across) * sizeof(int32_t)));
-        memory->columns_capacity = memory->dirty_columns ? across : 0;
-        memory->valid = 0;
-        if (memory->columns_capacity == 0) return 0;
-    }
-    if (across != memory->tiles_across || down != memory->tiles_down) memory->valid = 0;
-    memory->tiles_across = across;
-    memory->tiles_down = down;
-    return 1;
-}
-
-// Keeps compact_table equal to rule_table, entry for entry. Comparing costs
-// a fraction of a step of any space worth measuring, and it catches a table
-// changed in place as surely as another table. Returns 0 when the table is
-// not the one the last step used, so the tile flags say nothing about it.
-int match_compact_table(tile_memory* memory, const int32_t* rule_table) {
-    int32_t difference = 0;
-    for (int i = 0; i < NUM_SITUATIONS; ++i) difference |= rule_table[i] ^ memory->compact_table[i];
-    int same = memory->compact_source == rule_table && difference == 0;
-    if (difference != 0) {
-        for (int i = 0; i < NUM_SITUATIONS; ++i) {
-            memory->compact_table[i] = static_cast<uint8_t>(rule_table[i]);
-        }
-    }
-    memory->compact_source = rule_table;
-    return same;
+// Copies the completed table into the memory, one byte an entry, and
+// clears the padding behind it that the vector loop may read.
+void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
+    for (int i = 0; i < NUM_SITUATIONS; ++i) memory->rule_bytes[i] = static_cast<uint8_t>(rule_table[i]);
+    for (int i = NUM_SITUATIONS; i < COMPACT_TABLE_SIZE; ++i) memory->rule_bytes[i] = 0;
 }
 
 // A tile is dirty when it or a neighbour tile on the torus changed: its
 // cells' neighbours all lie in these five tiles.
-void mark_dirty_tiles(tile_memory* memory, int continues) {
+void mark_dirty_tiles(step_memory* memory, int continues) {
     int32_t across = memory->tiles_across;
     int32_t down = memory->tiles_down;
     const uint8_t* changed = memory->changed;
@@ -153,10 +84,10 @@ int differs(const int32_t* old_row, const int32_t* new_row, int32_t x0, int32_t 
 // changed which of them changed. Rows are cut into segments one tile wide;
 // the changes of a band of tiles are looked for once the band is computed.
 void compute_tiles(const space_info* info, const int32_t* current, int32_t* next,
-                   tile_memory* memory, int flags, step_path path) {
+                   step_memory* memory, int flags, step_path path) {
     int32_t width = info->space_width;
     int32_t height = info->space_height;
-    const uint8_t* rule_table = memory->compact_table;
+    const uint8_t* rule_table = memory->rule_bytes;
     if (!flags) {
         for (int32_t y = 0; y < height; ++y) {
             step_row r = make_step_row(info, current, next, y, rule_table);
@@ -210,7 +141,7 @@ void redraw_segment(space_info* info, const int32_t* old_row, const int32_t* new
 // Redraws the changed cells in row order, looking only into tiles that
 // changed (all of the space when flags is 0).
 void redraw_changed_cells(space_info* info, const int32_t* current, const int32_t* next,
-                          tile_memory* memory, int flags) {
+                          step_memory* memory, int flags) {
     int32_t width = info->space_width;
     int32_t height = info->space_height;
     if (!flags) {
@@ -242,28 +173,16 @@ void redraw_changed_cells(space_info* info, const int32_t* current, const int32_
 
 }  // namespace
 
-void reserve_step_history(int32_t width, int32_t height) {
-    fit_tile_memory(get_tile_memory(), width, height);
-}
-
-void forget_step_history() {
-    get_tile_memory()->valid = 0;
-}
-
 void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
-                           step_path path) {
+                           step_memory* memory, step_path path) {
     if (path == STEP_PATH_AVX2 && !has_avx2()) path = STEP_PATH_PORTABLE;
     const int32_t* current = cells + info->current_plane;
     int32_t* next = cells + info->next_plane;
-    tile_memory* memory = get_tile_memory();
-    int same_table = match_compact_table(memory, rule_table);
-    int flags = fit_tile_memory(memory, info->space_width, info->space_height);
-    if (flags) {
-        int continues = memory->valid && same_table && memory->cells == cells &&
-                        memory->width == info->space_width && memory->height == info->space_height &&
-                        memory->current_plane == info->current_plane;
-        mark_dirty_tiles(memory, continues);
-    }
+    if (memory->fresh) copy_rule_bytes(memory, rule_table);
+    // A memory laid out for another size is never read: every tile is computed.
+    int flags = memory->tiles_across == count_tiles(info->space_width, TILE_WIDTH) &&
+                memory->tiles_down == count_tiles(info->space_height, TILE_HEIGHT);
+    if (flags) mark_dirty_tiles(memory, !memory->fresh);
     compute_tiles(info, current, next, memory, flags, path);
     if (info->display_on == 1 && info->scan_on == 0) {
         redraw_changed_cells(info, current, next, memory, flags);
@@ -271,13 +190,9 @@ void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule
     int32_t previous = info->current_plane;
     info->current_plane = info->next_plane;
     info->next_plane = previous;
-    memory->valid = flags;
-    memory->cells = cells;
-    memory->width = info->space_width;
-    memory->height = info->space_height;
-    memory->current_plane = info->current_plane;
+    memory->fresh = !flags;
 }
 
-void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table) {
-    simulate_cell_on_path(info, cells, rule_table, has_avx2() ? STEP_PATH_AVX2 : STEP_PATH_PORTABLE);
+void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {
+    simulate_cell_on_path(info, cells, rule_table, memory, has_avx2() ? STEP_PATH_AVX2 : STEP_PATH_PORTABLE);
 }
