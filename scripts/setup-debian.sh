@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev
-          xvfb xdotool x11-apps imagemagick clang-14 libclang-rt-14-dev util-linux)
+          xvfb xdotool x11-apps imagemagick clang-14 libclang-rt-14-dev util-linux time)
 
 missing=()
 for package in "${packages[@]}"; do
