@@ -42,6 +42,9 @@ class display_test : public testing::Test {
         set_color(&info);
     }
 
+    // Paints the whole screen red, a colour that no layout draws.
+    void paint_red() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(255, 0, 0)); }
+
     screen_image shoot() {
         std::string path = folder + "/screen.ppm";
         write_screen_shot(path.c_str());
@@ -124,7 +127,7 @@ TEST_F(display_death_test, a_space_beyond_the_screen_is_refused_after_a_key) {
 
 TEST_F(display_test, clear_space_draws_the_frame_one_pixel_outside_a_black_area) {
     open(640, 480, 200, 200, 2);
-    GrFilledBox(0, 0, 639, 479, RED);
+    paint_red();
     clear_space(&info);
     screen_image image = shoot();
     for (int x = 119; x <= 520; ++x) {
@@ -158,12 +161,12 @@ TEST_F(display_test, every_state_has_its_colour) {
     const uint32_t colours[NUM_STATES] = {0x000000, 0x0000ff, 0xff0000, 0xff00ff, 0x00ff00,
                                           0x00ffff, 0xffff00, 0xffffff, 0x808080};
     open(320, 200, 9, 1, 2);
-    GrFilledBox(0, 0, 319, 199, RED);
+    paint_red();
     for (int state = 0; state < NUM_STATES; ++state) display_cell(&info, state, 0, state);
     screen_image image = shoot();
+    EXPECT_EQ(std::set<GrColor>(info.state_color, info.state_color + NUM_STATES).size(), size_t{NUM_STATES});
     for (int state = 0; state < NUM_STATES; ++state) {
         SCOPED_TRACE(state);
-        EXPECT_EQ(static_cast<uint32_t>(info.state_color[state]), colours[state]);
         EXPECT_EQ(pixel_at(image, info.origin_x + 2 * state, info.origin_y), colours[state]);
         EXPECT_EQ(pixel_at(image, info.origin_x + 2 * state + 1, info.origin_y + 1), colours[state]);
     }
@@ -222,7 +225,7 @@ std::vector<uint32_t> get_counter_box(const screen_image& image) {
 
 TEST_F(display_test, time_counter_is_white_on_a_black_box_of_97_by_15) {
     open(320, 200, 10, 10, 1);
-    GrFilledBox(0, 0, 319, 199, RED);
+    paint_red();
     display_time(&info, 0);
     screen_image image = shoot();
     int white = 0;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The colour bits of a colour value; other bits carry no meaning here.
-constexpr uint32_t COLOR_BITS = 0xffffff;
-
 // Widens the screen's changed rectangle by the clipped box (x1..x2, y1..y2).
 void mark_changed(grx_screen* screen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!screen->changed) {
@@ -37,9 +34,9 @@ void fill_box(int64_t x1, int64_t y1, int64_t x2, int64_t y2, GrColor color) {
     int64_t top = std::max<int64_t>(std::min(y1, y2), 0);
     int64_t bottom = std::min<int64_t>(std::max(y1, y2), screen->height - 1);
     if (left > right || top > bottom) return;
-    uint32_t value = static_cast<uint32_t>(color) & COLOR_BITS;
+    uint8_t value = get_color_index(screen, color);
     for (int64_t y = top; y <= bottom; ++y) {
-        uint32_t* row = screen->pixels + y * screen->width;
+        uint8_t* row = screen->pixels + y * screen->width;
         std::fill(row + left, row + right + 1, value);
     }
     mark_changed(screen, static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
@@ -59,14 +56,14 @@ void get_visible_steps(int64_t base, int64_t direction, int64_t limit, int64_t w
 
 // One glyph of font at (x, y): foreground where a bit is set, background
 // elsewhere, clipped to the screen.
-void draw_glyph(const GrFont* font, unsigned char code, int64_t x, int64_t y, uint32_t foreground,
-                uint32_t background) {
+void draw_glyph(const GrFont* font, unsigned char code, int64_t x, int64_t y, uint8_t foreground,
+                uint8_t background) {
     grx_screen* screen = get_kit_screen();
     const uint8_t* rows = font->glyphs + static_cast<int64_t>(code) * font->height;
     for (int32_t row = 0; row < font->height; ++row) {
         int64_t py = y + row;
         if (py < 0 || py >= screen->height) continue;
-        uint32_t* line = screen->pixels + py * screen->width;
+        uint8_t* line = screen->pixels + py * screen->width;
         for (int32_t column = 0; column < font->width; ++column) {
             int64_t px = x + column;
             if (px < 0 || px >= screen->width) continue;
@@ -113,8 +110,8 @@ void GrDrawString(const char* text, int length, int x, int y, const GrTextOption
     ++screen->drawings;
     const GrFont* font = option->txo_font != nullptr ? option->txo_font : &GrFont_PC8x14;
     if (length <= 0) return;
-    uint32_t foreground = static_cast<uint32_t>(option->txo_fgcolor) & COLOR_BITS;
-    uint32_t background = static_cast<uint32_t>(option->txo_bgcolor) & COLOR_BITS;
+    uint8_t foreground = get_color_index(screen, option->txo_fgcolor);
+    uint8_t background = get_color_index(screen, option->txo_bgcolor);
     for (int i = 0; i < length; ++i) {
         int64_t glyph_x = static_cast<int64_t>(x) + static_cast<int64_t>(i) * font->width;
         if (glyph_x >= screen->width) break;

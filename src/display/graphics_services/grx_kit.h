@@ -11,20 +11,28 @@
 #include "display/graphics_services/grx.h"
 
 // The largest side of a screen, in pixels. A bigger screen is refused by
-// GrSetMode: 16384 x 16384 is already 1 GiB of pixels, more than any layout
-// of this program needs, and anything larger risks the memory of the machine.
+// GrSetMode: 16384 x 16384 is already 256 MiB of pixels (and four times as
+// much in a window's texture), more than any layout of this program needs,
+// and anything larger risks the memory of the machine.
 constexpr int32_t GRX_LARGEST_SIDE = 16384;
 
+// The number of colours a graphics mode can show at once: one byte a pixel.
+constexpr int32_t GRX_PALETTE_SIZE = 256;
+
 // The screen of the graphics mode: width x height pixels, row by row, each
-// 0x00RRGGBB. The drivers show or save it; the drawing calls write it and
-// widen the changed rectangle, which the window driver uploads and clears.
+// one byte, an index into the palette. A byte a pixel keeps the largest
+// screens small (16 MiB for 4096 x 4096). The drivers show or save it
+// through convert_screen_pixels; the drawing calls write it and widen the
+// changed rectangle, which the window driver uploads and clears.
 struct grx_screen {
     int32_t width;
     int32_t height;
-    uint32_t* pixels;  // null while no screen has been had
+    uint8_t* pixels;  // null while no screen has been had
     int32_t changed;   // 1 when pixels changed since the window last showed them
     int32_t changed_x1, changed_y1, changed_x2, changed_y2;  // their bounding box
     uint32_t drawings;  // counts drawing calls, so a driver can tell whether any came
+    uint32_t palette[GRX_PALETTE_SIZE];  // 0x00RRGGBB of each index; black where not handed out
+    int32_t palette_used;  // indices 0 .. palette_used - 1 have been handed out; 0: not yet set up
 };
 
 // The kit's one screen, for the drivers and the shot writer.
@@ -34,6 +42,20 @@ grx_screen* get_kit_screen();
 // then the one that GRX20DRV named when the graphics mode was last entered.
 enum grx_driver { GRX_DRIVER_NONE, GRX_DRIVER_MEMORY, GRX_DRIVER_SDL };
 grx_driver get_kit_driver();
+
+// Called by GrSetMode on entering a graphics mode (grx_palette.cpp): the
+// palette holds black at index 0 and white at index 1, and nothing else.
+void reset_kit_palette(grx_screen* screen);
+
+// The index that a drawing call writes for a colour value: its low byte
+// when this mode has handed that index out, else black. So no value, not
+// even one of another mode or a made-up one, reads outside the palette,
+// and a pixel never changes colour without being drawn again.
+uint8_t get_color_index(const grx_screen* screen, GrColor color);
+
+// Writes the colours (0x00RRGGBB) of count pixels of row y from column x
+// into out; the pixels lie on the screen. Shots and the window call it.
+void convert_screen_pixels(const grx_screen* screen, int32_t x, int32_t y, int32_t count, uint32_t* out);
 
 // Called by every drawing call first: ends the process with "GRX Error:
 // graphics operation attempted in text mode" unless the graphics mode is on.

@@ -1,5 +1,5 @@
 // The modes of the graphics kit: choosing the driver from GRX20DRV, the
-// screen buffer of the graphics mode, the text mode, and colour values.
+// screen buffer and palette of the graphics mode, and the text mode.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -73,9 +73,10 @@ driver_setting read_driver_setting() {
                      value, GRX_LARGEST_SIDE);
 }
 
-// Gives the screen a fresh black buffer of width x height pixels. calloc
-// leaves the pages untouched until drawn, so even the largest screen costs
-// memory only where it is used.
+// Gives the screen a fresh buffer of width x height pixels, all index 0,
+// and a fresh palette, so the screen is black. calloc leaves the pages
+// untouched until drawn, so even the largest screen costs memory only where
+// it is used.
 void allocate_screen(int32_t width, int32_t height) {
     std::free(kit.screen.pixels);
     kit.screen.pixels = nullptr;
@@ -84,10 +85,11 @@ void allocate_screen(int32_t width, int32_t height) {
                          width, height, GRX_LARGEST_SIDE);
     }
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    kit.screen.pixels = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    kit.screen.pixels = static_cast<uint8_t*>(std::calloc(count, sizeof(uint8_t)));
     if (kit.screen.pixels == nullptr) {
         end_with_message("GrSetMode: no memory for a screen of %d x %d pixels\n", width, height);
     }
+    reset_kit_palette(&kit.screen);
     kit.screen.width = width;
     kit.screen.height = height;
     kit.screen.changed = 1;
@@ -130,14 +132,3 @@ void GrSetMode(int mode, int width, int height) {
 int GrMaxX() { return kit.graphics ? kit.screen.width - 1 : TEXT_COLUMNS - 1; }
 
 int GrMaxY() { return kit.graphics ? kit.screen.height - 1 : TEXT_ROWS - 1; }
-
-// Colour values are 0x00RRGGBB, the screen's own pixel format, so every
-// colour is exact; components outside 0 to 255 are taken as the nearest.
-GrColor GrAllocColor(int red, int green, int blue) {
-    auto clamp = [](int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); };
-    return (clamp(red) << 16) | (clamp(green) << 8) | clamp(blue);
-}
-
-GrColor GrBlack() { return 0x000000; }
-
-GrColor GrWhite() { return 0xffffff; }

@@ -1,15 +1,16 @@
 // The window driver: the kit's screen shown in an SDL2 window, and the
 // window's mouse presses and keys put into the kit's event queue.
 //
-// Drawing never touches SDL: it writes the screen buffer. Each event
-// request shows the buffer (at most about 60 times a second, uploading only
-// the changed rectangle) and takes the window's input (every few
+// Drawing never touches SDL: it writes the screen buffer of palette
+// indices. Each event request shows the buffer (at most about 60 times a
+// second, converting and uploading only the changed rectangle) and takes the window's input (every few
 // milliseconds), so a run with drawing off is not held up by the window.
 // A request that comes right after the last one with nothing drawn in
 // between, again and again, is a paused run spinning: it sleeps a little.
 #include <SDL.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -211,15 +212,23 @@ void pump_events() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle_event(event);
 }
 
-// Uploads the changed rectangle of the screen and shows the whole, scaled
-// to the window with black bars where the aspect differs.
+// Uploads the changed rectangle of the screen, turned from palette indices
+// into colours straight into the texture's memory, and shows the whole,
+// scaled to the window with black bars where the aspect differs.
 void present(grx_screen* screen) {
     if (screen->changed) {
         SDL_Rect rect{screen->changed_x1, screen->changed_y1, screen->changed_x2 - screen->changed_x1 + 1,
                       screen->changed_y2 - screen->changed_y1 + 1};
-        const uint32_t* first = screen->pixels + static_cast<size_t>(rect.y) * static_cast<size_t>(screen->width) +
-                                static_cast<size_t>(rect.x);
-        SDL_UpdateTexture(sdl.texture, &rect, first, screen->width * static_cast<int>(sizeof(uint32_t)));
+        void* texels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(sdl.texture, &rect, &texels, &pitch) == 0) {
+            for (int row = 0; row < rect.h; ++row) {
+                uint32_t* line = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(texels) +
+                                                             static_cast<ptrdiff_t>(row) * pitch);
+                convert_screen_pixels(screen, rect.x, rect.y + row, rect.w, line);
+            }
+            SDL_UnlockTexture(sdl.texture);
+        }
         screen->changed = 0;
     }
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
