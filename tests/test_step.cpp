@@ -57,7 +57,9 @@ space_info make_info(int32_t width, int32_t height) {
     info.space_width = width;
     info.space_height = height;
     info.current_plane = 0;
-    info.next_plane = width * height;
+    // Planes beyond 32-bit indices are refused by the allocation; no index here.
+    int64_t cells = int64_t{width} * height;
+    info.next_plane = cells <= INT32_MAX ? static_cast<int32_t>(cells) : 0;
     info.display_on = 0;
     return info;
 }
@@ -278,7 +280,7 @@ namespace {
     int32_t* scan_buffer = nullptr;
     step_memory memory;
     allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
-    std::exit(info.current_plane == 0 && info.next_plane == width * height && cells && scan_buffer ? 0 : 2);
+    std::exit(info.current_plane == 0 && info.next_plane == int64_t{width} * height && cells && scan_buffer ? 0 : 2);
 }
 
 TEST(CellArrays, SpacesThatCannotBeHadEndWithOneMessage) {
@@ -288,8 +290,10 @@ TEST(CellArrays, SpacesThatCannotBeHadEndWithOneMessage) {
                 "^Not enough memory for a space of 100000 x 100000 cells\\.\n$");
     EXPECT_EXIT(allocate_space(46341, 23171, 0), testing::ExitedWithCode(1),
                 "^Not enough memory for a space of 46341 x 23171 cells\\.\n$");
+#ifndef KESSARIN_SANITIZED  // the sanitizers reserve far more address space than any such limit
     EXPECT_EXIT(allocate_space(8000, 8000, rlim_t{256} << 20), testing::ExitedWithCode(1),
                 "^Not enough memory for a space of 8000 x 8000 cells\\.\n$");
+#endif
 }
 
 }  // namespace

@@ -7,16 +7,25 @@
 // situation in the two generations before and so keeps its state, and the
 // plane at next_plane already holds exactly that state there (it is the
 // generation before, equal to the current one in such a tile). The first
-// step after the step memory was set up or forgotten computes every tile. Row segments are computed by the loops of step_rows.h.
+// step after the step memory was set up or forgotten computes every tile.
+// The rows of the tiles are computed by the loops of step_rows.h, which
+// also tell which tiles changed.
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 
 #include "display/display.h"
+#include "display/graphics_services/console.h"
 #include "space/cell_space.h"
 #include "space/step_history.h"
 #include "space/step_rows.h"
 
 namespace {
+
+// Planes from this size on are written past the caches: the two planes
+// together are larger than the last cache level of the machines measured
+// (48 MiB), so the next plane is read back from memory in any case, and
+// streaming saves reading each of its lines before writing it.
+constexpr int64_t STREAMING_PLANE_CELLS = int64_t{8} << 20;  // 32 MiB a plane
 
 // Copies the completed table into the memory, one byte an entry, and
 // clears the padding behind it that the vector loop may read.
@@ -26,14 +35,15 @@ void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
 }
 
 // A tile is dirty when it or a neighbour tile on the torus changed: its
-// cells' neighbours all lie in these five tiles.
-void mark_dirty_tiles(step_memory* memory, int continues) {
+// cells' neighbours all lie in these five tiles. In a fresh memory every
+// tile is dirty.
+void mark_dirty_tiles(step_memory* memory) {
     int32_t across = memory->tiles_across;
     int32_t down = memory->tiles_down;
     const uint8_t* changed = memory->changed;
     for (int32_t ty = 0; ty < down; ++ty) {
         uint8_t* dirty = memory->dirty + static_cast<size_t>(ty) * across;
-        if (!continues) {
+        if (memory->fresh) {
             for (int32_t tx = 0; tx < across; ++tx) dirty[tx] = 1;
             continue;
         }
@@ -50,82 +60,76 @@ void mark_dirty_tiles(step_memory* memory, int continues) {
 
 // Row y of the step, the top and bottom neighbours found by the row tests.
 step_row make_step_row(const space_info* info, const int32_t* current, int32_t* next, int32_t y,
-                       const uint8_t* rule_table) {
+                       int32_t streaming, const uint8_t* rule_table) {
     int32_t width = info->space_width;
     int32_t height = info->space_height;
     ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
     ptrdiff_t above = static_cast<ptrdiff_t>(y == 0 ? height - 1 : y - 1) * width;
     ptrdiff_t below = static_cast<ptrdiff_t>(y == height - 1 ? 0 : y + 1) * width;
-    return step_row{current + above, current + row, current + below, next + row, width, rule_table};
+    return step_row{current + above, current + row, current + below, next + row,
+                    width, streaming, rule_table};
 }
 
-void compute_segment(const step_row* r, int32_t x0, int32_t x1, step_path path) {
-    if (path == STEP_PATH_AVX2) {
-        compute_segment_avx2(r, x0, x1);
-    } else {
-        compute_segment_portable(r, x0, x1);
+// The first and the end row of band ty of tiles.
+int32_t begin_of_band(int32_t ty) {
+    return ty * TILE_HEIGHT;
+}
+
+int32_t end_of_band(int32_t ty, int32_t height) {
+    return ty * TILE_HEIGHT + TILE_HEIGHT < height ? ty * TILE_HEIGHT + TILE_HEIGHT : height;
+}
+
+// Lists in columns the tile columns of band ty whose flag in flags is set;
+// returns how many.
+int32_t list_columns(const step_memory* memory, const uint8_t* flags, int32_t ty) {
+    const uint8_t* band = flags + static_cast<size_t>(ty) * memory->tiles_across;
+    int32_t count = 0;
+    for (int32_t tx = 0; tx < memory->tiles_across; ++tx) {
+        if (band[tx]) memory->dirty_columns[count++] = tx;
     }
+    return count;
 }
 
-int32_t end_of_tile(int32_t tx, int32_t width) {
-    return tx * TILE_WIDTH + TILE_WIDTH < width ? tx * TILE_WIDTH + TILE_WIDTH : width;
-}
-
-// 1 when a cell of [x0, x1) differs between the two rows; stops at the
-// first difference, which in a busy tile is found at once.
-int differs(const int32_t* old_row, const int32_t* new_row, int32_t x0, int32_t x1) {
-    for (int32_t x = x0; x < x1; ++x) {
-        if (old_row[x] != new_row[x]) return 1;
-    }
-    return 0;
-}
-
-// Computes the dirty tiles (all tiles when flags is 0) and records in
-// changed which of them changed. Rows are cut into segments one tile wide;
-// the changes of a band of tiles are looked for once the band is computed.
-void compute_tiles(const space_info* info, const int32_t* current, int32_t* next,
-                   step_memory* memory, int flags, step_path path) {
+// Records in changed which of the count tiles listed in columns, in band
+// ty, changed: row by row, a tile's search ends at its first difference,
+// which in a busy tile is found at once.
+void find_changed_tiles(const space_info* info, const int32_t* current, const int32_t* next,
+                        step_memory* memory, int32_t ty, int32_t count, step_path path) {
     int32_t width = info->space_width;
-    int32_t height = info->space_height;
-    const uint8_t* rule_table = memory->rule_bytes;
-    if (!flags) {
-        for (int32_t y = 0; y < height; ++y) {
-            step_row r = make_step_row(info, current, next, y, rule_table);
-            for (int32_t tx = 0; tx * TILE_WIDTH < width; ++tx) {
-                compute_segment(&r, tx * TILE_WIDTH, end_of_tile(tx, width), path);
-            }
+    uint8_t* changed = memory->changed + static_cast<size_t>(ty) * memory->tiles_across;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
+        int32_t cells = x0 + TILE_WIDTH < width ? TILE_WIDTH : width - x0;
+        int32_t difference = 0;
+        for (int32_t y = begin_of_band(ty); difference == 0 && y < end_of_band(ty, info->space_height); ++y) {
+            ptrdiff_t at = static_cast<ptrdiff_t>(y) * width + x0;
+            difference = path == STEP_PATH_AVX2 ? differs_avx2(current + at, next + at, cells)
+                                                : differs_portable(current + at, next + at, cells);
         }
-        return;
+        changed[memory->dirty_columns[i]] = difference != 0;
     }
-    int32_t across = memory->tiles_across;
-    int32_t* columns = memory->dirty_columns;
+}
+
+// Computes the dirty tiles and records in changed which of them changed.
+void compute_tiles(const space_info* info, const int32_t* current, int32_t* next,
+                   step_memory* memory, step_path path) {
+    int32_t streaming =
+        static_cast<int64_t>(info->space_width) * info->space_height >= STREAMING_PLANE_CELLS;
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
-        const uint8_t* dirty = memory->dirty + static_cast<size_t>(ty) * across;
-        uint8_t* changed = memory->changed + static_cast<size_t>(ty) * across;
-        int32_t count = 0;
-        for (int32_t tx = 0; tx < across; ++tx) {
-            changed[tx] = 0;
-            if (dirty[tx]) columns[count++] = tx;
-        }
+        uint8_t* changed = memory->changed + static_cast<size_t>(ty) * memory->tiles_across;
+        for (int32_t tx = 0; tx < memory->tiles_across; ++tx) changed[tx] = 0;
+        int32_t count = list_columns(memory, memory->dirty, ty);
         if (count == 0) continue;
-        int32_t y_begin = ty * TILE_HEIGHT;
-        int32_t y_end = y_begin + TILE_HEIGHT < height ? y_begin + TILE_HEIGHT : height;
-        for (int32_t y = y_begin; y < y_end; ++y) {
-            step_row r = make_step_row(info, current, next, y, rule_table);
-            for (int32_t i = 0; i < count; ++i) {
-                compute_segment(&r, columns[i] * TILE_WIDTH, end_of_tile(columns[i], width), path);
+        for (int32_t y = begin_of_band(ty); y < end_of_band(ty, info->space_height); ++y) {
+            step_row r = make_step_row(info, current, next, y, streaming, memory->rule_bytes);
+            if (path == STEP_PATH_AVX2) {
+                compute_row_tiles_avx2(&r, memory->dirty_columns, count);
+            } else {
+                compute_row_tiles_portable(&r, memory->dirty_columns, count);
             }
         }
-        for (int32_t y = y_begin; y < y_end; ++y) {
-            ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-            for (int32_t i = 0; i < count; ++i) {
-                int32_t tx = columns[i];
-                if (!changed[tx]) {
-                    changed[tx] = static_cast<uint8_t>(
-                        differs(current + row, next + row, tx * TILE_WIDTH, end_of_tile(tx, width)));
-                }
-            }
-        }
+        if (streaming) finish_streaming();
+        find_changed_tiles(info, current, next, memory, ty, count, path);
     }
 }
 
@@ -139,33 +143,18 @@ void redraw_segment(space_info* info, const int32_t* old_row, const int32_t* new
 }
 
 // Redraws the changed cells in row order, looking only into tiles that
-// changed (all of the space when flags is 0).
+// changed.
 void redraw_changed_cells(space_info* info, const int32_t* current, const int32_t* next,
-                          step_memory* memory, int flags) {
+                          const step_memory* memory) {
     int32_t width = info->space_width;
-    int32_t height = info->space_height;
-    if (!flags) {
-        for (int32_t y = 0; y < height; ++y) {
-            ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-            redraw_segment(info, current + row, next + row, y, 0, width);
-        }
-        return;
-    }
-    int32_t across = memory->tiles_across;
-    int32_t* columns = memory->dirty_columns;
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
-        const uint8_t* changed = memory->changed + static_cast<size_t>(ty) * across;
-        int32_t count = 0;
-        for (int32_t tx = 0; tx < across; ++tx) {
-            if (changed[tx]) columns[count++] = tx;
-        }
-        int32_t y_begin = ty * TILE_HEIGHT;
-        int32_t y_end = y_begin + TILE_HEIGHT < height ? y_begin + TILE_HEIGHT : height;
-        for (int32_t y = y_begin; count > 0 && y < y_end; ++y) {
+        int32_t count = list_columns(memory, memory->changed, ty);
+        for (int32_t y = begin_of_band(ty); count > 0 && y < end_of_band(ty, info->space_height); ++y) {
             ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
             for (int32_t i = 0; i < count; ++i) {
-                redraw_segment(info, current + row, next + row, y, columns[i] * TILE_WIDTH,
-                               end_of_tile(columns[i], width));
+                int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
+                int32_t x1 = x0 + TILE_WIDTH < width ? x0 + TILE_WIDTH : width;
+                redraw_segment(info, current + row, next + row, y, x0, x1);
             }
         }
     }
@@ -175,22 +164,23 @@ void redraw_changed_cells(space_info* info, const int32_t* current, const int32_
 
 void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
                            step_memory* memory, step_path path) {
+    if (memory->tiles_across != count_tiles(info->space_width, TILE_WIDTH) ||
+        memory->tiles_down != count_tiles(info->space_height, TILE_HEIGHT)) {
+        // Only a caller that mixes up two runs gets here; its flags would
+        // lie outside the storage.
+        end_with_message("The step memory was set up for another space.\n");
+    }
     if (path == STEP_PATH_AVX2 && !has_avx2()) path = STEP_PATH_PORTABLE;
     const int32_t* current = cells + info->current_plane;
     int32_t* next = cells + info->next_plane;
     if (memory->fresh) copy_rule_bytes(memory, rule_table);
-    // A memory laid out for another size is never read: every tile is computed.
-    int flags = memory->tiles_across == count_tiles(info->space_width, TILE_WIDTH) &&
-                memory->tiles_down == count_tiles(info->space_height, TILE_HEIGHT);
-    if (flags) mark_dirty_tiles(memory, !memory->fresh);
-    compute_tiles(info, current, next, memory, flags, path);
-    if (info->display_on == 1 && info->scan_on == 0) {
-        redraw_changed_cells(info, current, next, memory, flags);
-    }
+    mark_dirty_tiles(memory);
+    compute_tiles(info, current, next, memory, path);
+    if (info->display_on == 1 && info->scan_on == 0) redraw_changed_cells(info, current, next, memory);
     int32_t previous = info->current_plane;
     info->current_plane = info->next_plane;
     info->next_plane = previous;
-    memory->fresh = !flags;
+    memory->fresh = 0;
 }
 
 void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {

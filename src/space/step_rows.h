@@ -1,8 +1,8 @@
 // The inner loops of the transition step, shared by the portable code
-// (step_rows.cpp) and the AVX2 code (step_rows_avx2.cpp): one row segment of
-// the next plane computed from three rows of the current plane. step.cpp
-// decides which segments need computing and calls one of them; start
-// reading there.
+// (step_rows.cpp) and the AVX2 code (step_rows_avx2.cpp): the tiles of one
+// row of the next plane computed from three rows of the current plane,
+// each tile telling whether a cell of it changed. step.cpp decides which
+// tiles need computing and calls one of them; start reading there.
 #pragma once
 
 #include <cstdint>
@@ -10,20 +10,24 @@
 #include "rules/rule_table.h"
 
 // The completed rule table as one byte an entry (the states 0 to 8 fit),
-// so that it takes a quarter of the cache; derived by the step from the
-// int32 table, its only source. The padding lets a loop read a few bytes
-// past the last entry.
+// so that it takes a quarter of the cache; copied by the step from the
+// int32 table, its only source. The padding, kept 0, lets a loop read a
+// few bytes past the last entry.
 constexpr int COMPACT_TABLE_SIZE = NUM_SITUATIONS + 8;
 
 // One row of the step: the row y of the current plane, the rows above and
 // below it on the torus (the same row when the space is one row high), the
 // row y of the next plane, the row's width and the compact rule table.
+// With streaming 1 the row of the next plane is written past the caches
+// (a plane too large for them is not read again soon); the step then ends
+// with finish_streaming before anything reads it.
 struct step_row {
     const int32_t* above;
     const int32_t* row;
     const int32_t* below;
     int32_t* out;
     int32_t width;
+    int32_t streaming;
     const uint8_t* rule_table;
 };
 
@@ -43,13 +47,22 @@ inline int32_t compute_inner_cell(const step_row* r, int32_t x) {
                                          r->row[x - 1])];
 }
 
-// Called by the step for each segment [x0, x1) of a row that needs
-// computing (0 <= x0 < x1 <= width, at most TILE_WIDTH cells). Writes the
-// next state of every cell of the segment into r->out; both write the same
-// states. Which cells changed the step finds out later, apart: reading back
-// right away what was just stored would stall the processor.
-void compute_segment_portable(const step_row* r, int32_t x0, int32_t x1);
-void compute_segment_avx2(const step_row* r, int32_t x0, int32_t x1);
+// Called by the step for each row of a band of tiles: computes the cells of
+// the tile columns columns[0 .. count), in rising order, of the row (tile
+// column tx covers the cells [tx * TILE_WIDTH, (tx + 1) * TILE_WIDTH) that
+// lie in the row). Both paths write the same states. Which cells changed
+// the step finds out apart, once the band is done: reading back at once
+// what was just stored would stall the processor.
+void compute_row_tiles_portable(const step_row* r, const int32_t* columns, int32_t count);
+void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count);
 
-// 1 when the processor can run compute_segment_avx2.
+// Nonzero when the count states from a and from b differ somewhere.
+int32_t differs_portable(const int32_t* a, const int32_t* b, int32_t count);
+int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count);
+
+// Makes the states written with streaming 1 visible to every later read;
+// called once at the end of a step that streamed.
+void finish_streaming();
+
+// 1 when the processor can run compute_row_tiles_avx2.
 int has_avx2();

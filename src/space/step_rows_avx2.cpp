@@ -1,11 +1,15 @@
-// The AVX2 inner loop of the step. The situations of eight cells at a time
-// are read as base-9 numbers in vector registers and kept as 16-bit
-// indices; the look-ups are then plain loads, four indices fetched with one
-// 64-bit read. (The processor's gather instruction would do the look-ups in
-// one, but on the machines measured it is slower than plain loads.) Compiled
-// for AVX2 by its target attribute only, so the rest of the program runs on
-// any x86-64; step.cpp calls it only when has_avx2() says the processor has
-// it.
+// The AVX2 inner loop of the step. The situations of sixteen cells at a
+// time are read as base-9 numbers in one vector register of 16-bit lanes
+// (the largest, 59048, fits); a block of such indices goes through a small
+// buffer, and the look-ups are then plain byte loads from the compact
+// table, each stored as the cell's state. (The processor's gather
+// instruction would do the look-ups in one, but on the machines measured
+// it is slower than plain loads.) Neighbouring dirty tiles of a row make
+// one run, so a busy row is one loop.
+//
+// Compiled for AVX2 by its target attribute only, so the rest of the
+// program runs on any x86-64; step.cpp calls it only when has_avx2() says
+// the processor has it.
 #include <cstring>
 
 #include "space/step_history.h"
@@ -19,70 +23,167 @@ int has_avx2() {
     return __builtin_cpu_supports("avx2") ? 1 : 0;
 }
 
+void finish_streaming() {
+    _mm_sfence();
+}
+
 namespace {
 
-// A segment is at most one tile wide (step.cpp), so its indices fit here,
-// with room to spare for the 64-bit reads.
-constexpr int32_t MAX_INNER_CELLS = TILE_WIDTH;
+// Cells a vector step of the loop takes.
+constexpr int32_t CHUNK = 16;
+
+// The row's pointers held in registers for the loop: stores into the next
+// plane could otherwise, for all the compiler knows, change them.
+struct row_pointers {
+    const int32_t* above;
+    const int32_t* row;
+    const int32_t* below;
+    int32_t* out;
+    const uint8_t* table;
+};
 
 __attribute__((target("avx2"))) inline __m256i load_eight(const int32_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-// The table indices of the eight cells from column x on, all away from the
-// first and last column: c * 6561 + t * 729 + r * 81 + b * 9 + l, as two
-// multiply-adds of 16-bit pairs (c, t) and (r, b), plus l.
-__attribute__((target("avx2"))) inline __m256i index_eight(const step_row* r, int32_t x) {
-    __m256i cell_top = _mm256_or_si256(load_eight(r->row + x), _mm256_slli_epi32(load_eight(r->above + x), 16));
-    __m256i right_bottom =
-        _mm256_or_si256(load_eight(r->row + x + 1), _mm256_slli_epi32(load_eight(r->below + x), 16));
-    __m256i high = _mm256_madd_epi16(cell_top, _mm256_set1_epi32(6561 | (729 << 16)));
-    __m256i low = _mm256_madd_epi16(right_bottom, _mm256_set1_epi32(81 | (9 << 16)));
-    return _mm256_add_epi32(_mm256_add_epi32(high, low), load_eight(r->row + x - 1));
+// The sixteen states from at on, as 16-bit lanes in the order that
+// packus leaves them: cells 0-3, 8-11 in the low half, 4-7, 12-15 in the
+// high half. Every lane of an index is built the same way, so the order is
+// put right once, on the finished indices.
+__attribute__((target("avx2"))) inline __m256i load_sixteen(const int32_t* at) {
+    return _mm256_packus_epi32(load_eight(at), load_eight(at + 8));
 }
 
-// Cells [begin, end) of the row, end - begin from 8 to MAX_INNER_CELLS, all
-// away from the first and last column.
-__attribute__((target("avx2"))) void compute_inner_cells(const step_row* r, int32_t begin, int32_t end) {
-    alignas(32) uint16_t indices[MAX_INNER_CELLS + 8];
-    int32_t count = end - begin;
-    // Whole vectors, the last one moved back to end at the segment's end:
-    // the cells it covers twice get the same index twice.
-    for (int32_t k = 0;; k += 8) {
-        if (k > count - 8) k = count - 8;
-        __m256i index = index_eight(r, begin + k);
-        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(index, index), 0xD8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + k), _mm256_castsi256_si128(packed));
-        if (k == count - 8) break;
+// The weights of the top, right and bottom neighbour in a situation's
+// index (the cell's own is 6561, the left one's 1). Kept in registers and
+// hidden from the compiler, which would otherwise turn each multiplication
+// into several shifts and additions.
+struct index_weights {
+    __m256i cell, top, right, bottom;
+};
+
+__attribute__((target("avx2"))) inline index_weights make_weights() {
+    index_weights w{_mm256_set1_epi16(6561), _mm256_set1_epi16(729), _mm256_set1_epi16(81),
+                    _mm256_set1_epi16(9)};
+    asm("" : "+x"(w.cell), "+x"(w.top), "+x"(w.right), "+x"(w.bottom));
+    return w;
+}
+
+// The table indices of cells [x, x + CHUNK), all away from the first and
+// last column, stored at indices.
+__attribute__((target("avx2"))) inline void index_chunk(const row_pointers& p, const index_weights& w,
+                                                        int32_t x, uint16_t* indices) {
+    const int32_t* row = p.row + x;
+    __m256i index = _mm256_mullo_epi16(load_sixteen(row), w.cell);
+    index = _mm256_add_epi16(index, _mm256_mullo_epi16(load_sixteen(p.above + x), w.top));
+    index = _mm256_add_epi16(index, _mm256_mullo_epi16(load_sixteen(row + 1), w.right));
+    index = _mm256_add_epi16(index, _mm256_mullo_epi16(load_sixteen(p.below + x), w.bottom));
+    index = _mm256_add_epi16(index, load_sixteen(row - 1));
+    index = _mm256_permute4x64_epi64(index, 0xD8);  // cells 0-15 in order
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(indices), index);
+}
+
+template <int streaming>
+__attribute__((target("avx2"))) inline void put_state(int32_t* at, int32_t state) {
+    if (streaming) {
+        _mm_stream_si32(at, state);
+    } else {
+        *at = state;
     }
-    int32_t* out = r->out + begin;
-    const uint8_t* table = r->rule_table;
+}
+
+// Cells a block of the loop takes: its indices first, then its look-ups.
+constexpr int32_t BLOCK = 128;
+
+// The next states of the count cells from x on (count from CHUNK to
+// BLOCK), all away from the first and last column. With streaming 1 they
+// are written past the caches.
+template <int streaming>
+__attribute__((target("avx2"))) inline void compute_block(const row_pointers& p, const index_weights& w, int32_t x,
+                                                          int32_t count) {
+    alignas(32) uint16_t indices[BLOCK];
+    for (int32_t k = 0;; k += CHUNK) {
+        if (k > count - CHUNK) k = count - CHUNK;
+        index_chunk(p, w, x + k, indices + k);
+        if (k == count - CHUNK) break;
+    }
+    // Through memory on purpose: the compiler would otherwise move the
+    // indices lane by lane into plain registers, two operations each where
+    // one plain load does.
+    asm("" : "+m"(indices));
+    int32_t* out = p.out + x;
     int32_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        uint64_t four;
-        std::memcpy(&four, indices + k, sizeof four);
-        out[k] = table[four & 0xFFFF];
-        out[k + 1] = table[(four >> 16) & 0xFFFF];
-        out[k + 2] = table[(four >> 32) & 0xFFFF];
-        out[k + 3] = table[four >> 48];
+    for (; k + CHUNK <= count; k += CHUNK) {
+#pragma GCC unroll 8
+        for (int32_t j = 0; j < CHUNK; j += 2) {
+            uint32_t two;
+            std::memcpy(&two, indices + k + j, sizeof two);
+            put_state<streaming>(out + k + j, p.table[two & 0xFFFF]);
+            put_state<streaming>(out + k + j + 1, p.table[two >> 16]);
+        }
     }
-    for (; k < count; ++k) out[k] = table[indices[k]];
+    for (; k < count; ++k) put_state<streaming>(out + k, p.table[indices[k]]);
+}
+
+// Cells [x0, x1) one at a time; the first and last column take their
+// neighbours across the edges.
+inline void compute_cells(const step_row* r, int32_t x0, int32_t x1) {
+    for (int32_t x = x0; x < x1; ++x) {
+        r->out[x] = x == 0 || x == r->width - 1 ? compute_edge_cell(r, x) : compute_inner_cell(r, x);
+    }
+}
+
+// Cells [x0, x1) of the row: the inner ones in whole chunks, the last one
+// moved back to the end (the cells it covers twice get the same state
+// twice); fewer inner cells than a chunk, and the first and last column,
+// one at a time.
+template <int streaming>
+__attribute__((target("avx2"))) void compute_run(const step_row* r, int32_t x0, int32_t x1) {
+    const row_pointers p{r->above, r->row, r->below, r->out, r->rule_table};
+    const index_weights w = make_weights();
+    int32_t begin = x0 > 1 ? x0 : 1;
+    int32_t end = x1 < r->width - 1 ? x1 : r->width - 1;
+    if (end - begin < CHUNK) {
+        compute_cells(r, x0, x1);
+        return;
+    }
+    if (x0 == 0) compute_cells(r, 0, 1);
+    for (int32_t x = begin; x < end; x += BLOCK) {
+        int32_t count = end - x < BLOCK ? end - x : BLOCK;
+        if (count < CHUNK) {  // a short last block takes cells of the one before again
+            x = end - CHUNK;
+            count = CHUNK;
+        }
+        compute_block<streaming>(p, w, x, count);
+    }
+    if (x1 == r->width) compute_cells(r, x1 - 1, x1);
 }
 
 }  // namespace
 
-__attribute__((target("avx2"))) void compute_segment_avx2(const step_row* r, int32_t x0, int32_t x1) {
-    if (x0 == 0) r->out[0] = compute_edge_cell(r, 0);
-    int32_t begin = x0 > 1 ? x0 : 1;
-    int32_t end = x1 < r->width - 1 ? x1 : r->width - 1;
-    if (end - begin >= 8) {
-        compute_inner_cells(r, begin, end);
-    } else {
-        for (int32_t x = begin; x < end; ++x) r->out[x] = compute_inner_cell(r, x);
+void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count) {
+    // Neighbouring tiles make one run, so a busy row goes in one.
+    for (int32_t i = 0; i < count;) {
+        int32_t j = i + 1;
+        while (j < count && columns[j] == columns[j - 1] + 1) ++j;
+        int32_t x0 = columns[i] * TILE_WIDTH;
+        int32_t x1 = columns[j - 1] * TILE_WIDTH + TILE_WIDTH < r->width ? columns[j - 1] * TILE_WIDTH + TILE_WIDTH : r->width;
+        if (r->streaming) {
+            compute_run<1>(r, x0, x1);
+        } else {
+            compute_run<0>(r, x0, x1);
+        }
+        i = j;
     }
-    if (x1 == r->width && x1 - 1 > 0) {  // the last column, unless it is column 0
-        r->out[x1 - 1] = compute_edge_cell(r, x1 - 1);
-    }
+}
+
+__attribute__((target("avx2"))) int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count) {
+    int32_t k = 0;
+    __m256i difference = _mm256_setzero_si256();
+    for (; k + 8 <= count; k += 8) difference = _mm256_or_si256(difference, _mm256_xor_si256(load_eight(a + k), load_eight(b + k)));
+    int32_t rest = 0;
+    for (; k < count; ++k) rest |= a[k] ^ b[k];
+    return rest | !_mm256_testz_si256(difference, difference);
 }
 
 #else
@@ -93,8 +194,14 @@ int has_avx2() {
     return 0;
 }
 
-void compute_segment_avx2(const step_row* r, int32_t x0, int32_t x1) {
-    compute_segment_portable(r, x0, x1);
+void finish_streaming() {}
+
+void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count) {
+    compute_row_tiles_portable(r, columns, count);
+}
+
+int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count) {
+    return differs_portable(a, b, count);
 }
 
 #endif
