@@ -19,6 +19,7 @@
 
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
+#include "reference/reference_space.h"
 #include "space/ring_scan.h"
 
 namespace {
@@ -32,12 +33,7 @@ struct bench_space {
 // A square space of side cells, all 0, drawing off.
 bench_space make_space(int32_t side) {
     bench_space s;
-    set_default_space_info(&s.info);
-    s.info.space_width = side;
-    s.info.space_height = side;
-    s.info.current_plane = 0;
-    s.info.next_plane = side * side;
-    s.info.display_on = 0;
+    s.info = make_bare_space_info(side, side);
     s.info.scan_on = 1;
     s.cells.assign(2 * static_cast<size_t>(side * side), 0);
     s.buffer.assign(s.cells.size(), 0);

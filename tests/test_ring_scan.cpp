@@ -13,6 +13,7 @@
 
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
+#include "reference/reference_space.h"
 #include "space/ring_scan.h"
 
 namespace {
@@ -30,12 +31,7 @@ constexpr int32_t UNWRITTEN = -7;
 
 ring_field make_field(int32_t width, int32_t height) {
     ring_field f;
-    set_default_space_info(&f.info);
-    f.info.space_width = width;
-    f.info.space_height = height;
-    f.info.current_plane = 0;
-    f.info.next_plane = width * height;
-    f.info.display_on = 0;
+    f.info = make_bare_space_info(width, height);
     f.info.scan_on = 1;
     f.cells.assign(2 * static_cast<size_t>(width * height), 0);
     f.buffer.assign(f.cells.size(), UNWRITTEN);
