@@ -102,8 +102,12 @@ struct shape {
     int32_t width, height;
 };
 
-const shape BUSY_SHAPES[] = {{1, 1},  {1, 9},   {9, 1},   {2, 7},  {2, 64}, {3, 5},
-                             {8, 8},  {15, 17}, {31, 3},  {65, 9}, {67, 33}, {129, 18}};
+// Up to 129 wide: rows below, at and past a vector chunk and a tile. The
+// wider ones take several blocks of the vector loop a row, the first one
+// cut short where the row reaches a 32-byte boundary, which for 517 cells
+// a row lies at another place in every row.
+const shape BUSY_SHAPES[] = {{1, 1},  {1, 9},   {9, 1},   {2, 7},    {2, 64},   {3, 5},  {8, 8},
+                             {15, 17}, {31, 3}, {65, 9}, {67, 33}, {129, 18}, {300, 20}, {517, 7}};
 
 TEST(StepDifferential, BusyRandomFieldsMatchTheReferenceForManyGenerations) {
     std::mt19937 random(2024);
@@ -114,6 +118,50 @@ TEST(StepDifferential, BusyRandomFieldsMatchTheReferenceForManyGenerations) {
             twin_space twin = make_twin(s.width, s.height);
             fill(&twin, &random, 0, 0, s.width, s.height);
             run_both(&twin, make_table(&random, 0), path, 300);
+        }
+    }
+}
+
+// Rows written past the caches (the step does so for planes too large for
+// them, which no test builds) hold the same states as rows written
+// plainly, on both paths, for whole rows and for scattered tiles, in rows
+// starting at every alignment.
+TEST(StepDifferential, StreamedRowsMatchPlainRows) {
+    std::mt19937 random(515);
+    std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
+    for (int i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>(random() % 9);
+    for (int32_t width : {17, 64, 129, 300, 517, 1031}) {
+        for (int32_t shift = 0; shift < 8; ++shift) {  // the row's cells from shift on: every alignment
+            std::vector<int32_t> rows(4 * static_cast<size_t>(width) + 8);
+            for (int32_t& cell : rows) cell = static_cast<int32_t>(random() % 9);
+            const int32_t* above = rows.data() + shift;
+            int32_t tiles = count_tiles(width, TILE_WIDTH);
+            std::vector<int32_t> all, scattered;
+            for (int32_t tx = 0; tx < tiles; ++tx) {
+                all.push_back(tx);
+                if (tx % 3 != 1) scattered.push_back(tx);
+            }
+            for (const std::vector<int32_t>* columns : {&all, &scattered}) {
+                std::vector<int32_t> expected(width, -1);
+                step_row plain{above, above + width, above + 2 * width, above + 3 * width, expected.data(),
+                               width, 0, table.data()};
+                compute_row_tiles_portable(&plain, columns->data(), static_cast<int32_t>(columns->size()));
+                for (step_path path : available_paths()) {
+                    SCOPED_TRACE("path " + std::to_string(path) + ", width " + std::to_string(width) + ", shift " +
+                                 std::to_string(shift));
+                    std::vector<int32_t> got(width, -1);
+                    step_row streamed = plain;
+                    streamed.out = got.data();
+                    streamed.streaming = 1;
+                    if (path == STEP_PATH_AVX2) {
+                        compute_row_tiles_avx2(&streamed, columns->data(), static_cast<int32_t>(columns->size()));
+                    } else {
+                        compute_row_tiles_portable(&streamed, columns->data(), static_cast<int32_t>(columns->size()));
+                    }
+                    finish_streaming();
+                    ASSERT_EQ(got, expected);
+                }
+            }
         }
     }
 }

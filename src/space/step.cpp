@@ -63,10 +63,12 @@ step_row make_step_row(const space_info* info, const int32_t* current, int32_t* 
                        int32_t streaming, const uint8_t* rule_table) {
     int32_t width = info->space_width;
     int32_t height = info->space_height;
+    int32_t y_below = y == height - 1 ? 0 : y + 1;
     ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
     ptrdiff_t above = static_cast<ptrdiff_t>(y == 0 ? height - 1 : y - 1) * width;
-    ptrdiff_t below = static_cast<ptrdiff_t>(y == height - 1 ? 0 : y + 1) * width;
-    return step_row{current + above, current + row, current + below, next + row,
+    ptrdiff_t below = static_cast<ptrdiff_t>(y_below) * width;
+    ptrdiff_t ahead = static_cast<ptrdiff_t>(y_below == height - 1 ? 0 : y_below + 1) * width;
+    return step_row{current + above, current + row, current + below, current + ahead, next + row,
                     width, streaming, rule_table};
 }
 

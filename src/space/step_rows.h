@@ -17,7 +17,9 @@ constexpr int COMPACT_TABLE_SIZE = NUM_SITUATIONS + 8;
 
 // One row of the step: the row y of the current plane, the rows above and
 // below it on the torus (the same row when the space is one row high), the
-// row y of the next plane, the row's width and the compact rule table.
+// row below that one (which the loops may ask the processor to fetch
+// early), the row y of the next plane, the row's width and the compact
+// rule table.
 // With streaming 1 the row of the next plane is written past the caches
 // (a plane too large for them is not read again soon); the step then ends
 // with finish_streaming before anything reads it.
@@ -25,6 +27,7 @@ struct step_row {
     const int32_t* above;
     const int32_t* row;
     const int32_t* below;
+    const int32_t* ahead;
     int32_t* out;
     int32_t width;
     int32_t streaming;

@@ -125,6 +125,14 @@ __attribute__((target("avx2"))) inline void compute_block(const row_pointers& p,
     for (; k < count; ++k) put_state<streaming>(out + k, p.table[indices[k]]);
 }
 
+// Asks for the count cells from at on, one cache line in CHUNK cells, to
+// be brought in: with planes too large for the caches, the row that the
+// next row takes as its bottom neighbour otherwise arrives only when it is
+// read.
+__attribute__((target("avx2"))) inline void fetch_ahead(const int32_t* at, int32_t count) {
+    for (int32_t k = 0; k < count; k += CHUNK) _mm_prefetch(reinterpret_cast<const char*>(at + k), _MM_HINT_T0);
+}
+
 // Cells [x0, x1) one at a time; the first and last column take their
 // neighbours across the edges.
 inline void compute_cells(const step_row* r, int32_t x0, int32_t x1) {
@@ -148,12 +156,19 @@ __attribute__((target("avx2"))) void compute_run(const step_row* r, int32_t x0, 
         return;
     }
     if (x0 == 0) compute_cells(r, 0, 1);
-    for (int32_t x = begin; x < end; x += BLOCK) {
-        int32_t count = end - x < BLOCK ? end - x : BLOCK;
+    // The first block ends where the row's cells reach a 32-byte boundary:
+    // the vector loads of the later blocks then do not straddle cache lines
+    // (those of the row itself, and those above and below it when a row is
+    // a multiple of 8 cells long), which on the machines measured costs
+    // some 10 % of a busy step.
+    int32_t misaligned = static_cast<int32_t>(reinterpret_cast<uintptr_t>(r->row + begin) % 32 / sizeof(int32_t));
+    for (int32_t x = begin, count = BLOCK - misaligned; x < end; x += count, count = BLOCK) {
+        if (count > end - x) count = end - x;
         if (count < CHUNK) {  // a short last block takes cells of the one before again
             x = end - CHUNK;
             count = CHUNK;
         }
+        if (streaming) fetch_ahead(r->ahead + x, count);
         compute_block<streaming>(p, w, x, count);
     }
     if (x1 == r->width) compute_cells(r, x1 - 1, x1);
