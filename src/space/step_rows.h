@@ -17,7 +17,7 @@ constexpr int COMPACT_TABLE_SIZE = NUM_SITUATIONS + 8;
 
 // One row of the step: the row y of the current plane, the rows above and
 // below it on the torus (the same row when the space is one row high), the
-// row below that one (which the loops may ask the processor to fetch
+// row below that one (which the AVX2 loop asks the processor to fetch
 // early), the row y of the next plane, the row's width and the compact
 // rule table.
 // With streaming 1 the row of the next plane is written past the caches

@@ -126,9 +126,10 @@ __attribute__((target("avx2"))) inline void compute_block(const row_pointers& p,
 }
 
 // Asks for the count cells from at on, one cache line in CHUNK cells, to
-// be brought in: with planes too large for the caches, the row that the
-// next row takes as its bottom neighbour otherwise arrives only when it is
-// read.
+// be brought in: with planes larger than the caches, the row that the next
+// row takes as its bottom neighbour otherwise arrives only when it is read
+// (some 5 % of a busy 4096 x 4096 step on the machine measured); with
+// planes that fit, the requests cost next to nothing.
 __attribute__((target("avx2"))) inline void fetch_ahead(const int32_t* at, int32_t count) {
     for (int32_t k = 0; k < count; k += CHUNK) _mm_prefetch(reinterpret_cast<const char*>(at + k), _MM_HINT_T0);
 }
@@ -168,7 +169,7 @@ __attribute__((target("avx2"))) void compute_run(const step_row* r, int32_t x0, 
             x = end - CHUNK;
             count = CHUNK;
         }
-        if (streaming) fetch_ahead(r->ahead + x, count);
+        fetch_ahead(r->ahead + x, count);
         compute_block<streaming>(p, w, x, count);
     }
     if (x1 == r->width) compute_cells(r, x1 - 1, x1);
