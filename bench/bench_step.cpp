@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/space_info.h"
+#include "reference/reference_space.h"
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
@@ -31,12 +32,7 @@ struct bench_space {
 // random state 1..8, so activity stays inside the region where it starts.
 bench_space make_space(int32_t width, int32_t height, int confined) {
     bench_space space;
-    set_default_space_info(&space.info);
-    space.info.space_width = width;
-    space.info.space_height = height;
-    space.info.current_plane = 0;
-    space.info.next_plane = width * height;
-    space.info.display_on = 0;
+    space.info = make_bare_space_info(width, height);
     space.cells.assign(2 * static_cast<size_t>(width) * height, 0);
     space.rule_table.resize(NUM_SITUATIONS);
     std::mt19937 random(12345);

@@ -17,33 +17,16 @@
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/screen_shot.h"
 #include "driver/space_info.h"
+#include "reference/reference_space.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/step_history.h"
 #include "space/step_rows.h"
 #include "support/files.h"
 #include "support/screen.h"
+#include "support/step_paths.h"
 
 namespace {
-
-std::vector<step_path> available_paths() {
-    std::vector<step_path> paths{STEP_PATH_PORTABLE};
-    if (has_avx2()) paths.push_back(STEP_PATH_AVX2);
-    return paths;
-}
-
-// A step memory with its own storage, fresh, for the space of info.
-struct owned_memory {
-    std::vector<unsigned char> storage;
-    step_memory memory;
-};
-
-owned_memory make_memory(const space_info* info) {
-    owned_memory owned;
-    owned.storage.resize(count_step_memory_bytes(info));
-    set_up_step_memory(info, &owned.memory, owned.storage.data());
-    return owned;
-}
 
 std::vector<int32_t> make_random_table(std::mt19937* random) {
     std::vector<int32_t> table(NUM_SITUATIONS);
@@ -51,18 +34,6 @@ std::vector<int32_t> make_random_table(std::mt19937* random) {
     return table;
 }
 
-space_info make_info(int32_t width, int32_t height) {
-    space_info info;
-    set_default_space_info(&info);
-    info.space_width = width;
-    info.space_height = height;
-    info.current_plane = 0;
-    // Planes beyond 32-bit indices are refused by the allocation; no index here.
-    int64_t cells = int64_t{width} * height;
-    info.next_plane = cells <= INT32_MAX ? static_cast<int32_t>(cells) : 0;
-    info.display_on = 0;
-    return info;
-}
 
 // The next generation by the neighbour table, wrapping with a remainder.
 std::vector<int32_t> step_by_oracle(const std::vector<int32_t>& plane, int32_t width, int32_t height,
@@ -92,12 +63,12 @@ const shape SHAPES[] = {{1, 1},  {1, 7},  {7, 1},   {2, 5},   {5, 2},   {2, 2}, 
 
 TEST(StepNeighbours, EveryCellSeesItsTorusNeighboursOnEveryPath) {
     std::mt19937 random(4242);
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         for (const shape& s : SHAPES) {
             SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(s.width) + " x " +
                          std::to_string(s.height));
             std::vector<int32_t> table = make_random_table(&random);
-            space_info info = make_info(s.width, s.height);
+            space_info info = make_bare_space_info(s.width, s.height);
             size_t plane = static_cast<size_t>(s.width) * s.height;
             std::vector<int32_t> cells(2 * plane);
             for (size_t i = 0; i < plane; ++i) cells[i] = static_cast<int32_t>(random() % 9);
@@ -125,9 +96,9 @@ TEST(StepNeighbours, CornerCellsReachAcrossBothEdges) {
     struct corner {
         int32_t x, y;
     };
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         for (corner c : {corner{0, 0}, corner{w - 1, 0}, corner{0, h - 1}, corner{w - 1, h - 1}}) {
-            space_info info = make_info(w, h);
+            space_info info = make_bare_space_info(w, h);
             std::vector<int32_t> cells(2 * w * h, 0);
             cells[c.y * w + c.x] = 1;
             owned_memory owned = make_memory(&info);
@@ -146,9 +117,9 @@ TEST(StepNeighbours, CornerCellsReachAcrossBothEdges) {
 TEST(StepNeighbours, OneCellSpaceIsItsOwnFourNeighbours) {
     std::vector<int32_t> table(NUM_SITUATIONS, 0);
     for (int32_t s = 0; s < NUM_STATES; ++s) table[situation_index(s, s, s, s, s)] = (s + 4) % 9;
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         for (int32_t s = 0; s < NUM_STATES; ++s) {
-            space_info info = make_info(1, 1);
+            space_info info = make_bare_space_info(1, 1);
             std::vector<int32_t> cells{s, 7};
             owned_memory owned = make_memory(&info);
             simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
@@ -162,7 +133,7 @@ TEST(StepPlanes, PlanesAreExchangedAndThePreviousGenerationKept) {
     std::mt19937 random(99);
     std::vector<int32_t> table = make_random_table(&random);
     const int32_t w = 33, h = 21;
-    space_info info = make_info(w, h);
+    space_info info = make_bare_space_info(w, h);
     std::vector<int32_t> cells(2 * w * h);
     for (int32_t i = 0; i < w * h; ++i) cells[i] = static_cast<int32_t>(random() % 9);
     owned_memory owned = make_memory(&info);
@@ -185,7 +156,7 @@ class StepDrawing : public testing::Test {
     void SetUp() override {
         setenv("GRX20DRV", "memory", 1);
         folder = make_temp_dir();
-        info = make_info(12, 8);
+        info = make_bare_space_info(12, 8);
         info.screen_width = 320;
         info.screen_height = 200;
         info.pixel_size = 3;
@@ -218,7 +189,7 @@ TEST_F(StepDrawing, OnlyChangedCellsAreFilledInTheirNewColour) {
     table[situation_index(4, 0, 0, 0, 0)] = 4;  // a lone 4 stays
     table[situation_index(2, 0, 0, 0, 0)] = 5;  // a lone 2 becomes 5
     table[situation_index(1, 0, 0, 0, 0)] = 0;  // a lone 1 dies
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         std::vector<int32_t> cells(2 * 12 * 8, 0);
         info.current_plane = 0;
         info.next_plane = 96;
@@ -275,7 +246,7 @@ namespace {
         limit.rlim_max = limit_bytes;
         setrlimit(RLIMIT_AS, &limit);
     }
-    space_info info = make_info(width, height);
+    space_info info = make_bare_space_info(width, height);
     int32_t* cells = nullptr;
     int32_t* scan_buffer = nullptr;
     step_memory memory;

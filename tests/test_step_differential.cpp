@@ -17,6 +17,7 @@
 #include "display/graphics_services/screen_shot.h"
 #include "driver/space_info.h"
 #include "images/image_file.h"
+#include "reference/reference_space.h"
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
@@ -24,27 +25,9 @@
 #include "space/step_rows.h"
 #include "support/files.h"
 #include "support/screen.h"
+#include "support/step_paths.h"
 
 namespace {
-
-std::vector<step_path> available_paths() {
-    std::vector<step_path> paths{STEP_PATH_PORTABLE};
-    if (has_avx2()) paths.push_back(STEP_PATH_AVX2);
-    return paths;
-}
-
-// A step memory with its own storage, fresh, for the space of info.
-struct owned_memory {
-    std::vector<unsigned char> storage;
-    step_memory memory;
-};
-
-owned_memory make_memory(const space_info* info) {
-    owned_memory owned;
-    owned.storage.resize(count_step_memory_bytes(info));
-    set_up_step_memory(info, &owned.memory, owned.storage.data());
-    return owned;
-}
 
 // Two copies of one space: one for the step under test, one for the
 // reference.
@@ -57,12 +40,7 @@ struct twin_space {
 
 twin_space make_twin(int32_t width, int32_t height) {
     twin_space twin;
-    set_default_space_info(&twin.info);
-    twin.info.space_width = width;
-    twin.info.space_height = height;
-    twin.info.current_plane = 0;
-    twin.info.next_plane = width * height;
-    twin.info.display_on = 0;
+    twin.info = make_bare_space_info(width, height);
     twin.reference_info = twin.info;
     twin.cells.assign(2 * static_cast<size_t>(width) * height, 0);
     return twin;
@@ -111,7 +89,7 @@ const shape BUSY_SHAPES[] = {{1, 1},  {1, 9},   {9, 1},   {2, 7},    {2, 64},   
 
 TEST(StepDifferential, BusyRandomFieldsMatchTheReferenceForManyGenerations) {
     std::mt19937 random(2024);
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         for (const shape& s : BUSY_SHAPES) {
             SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(s.width) + " x " +
                          std::to_string(s.height));
@@ -146,7 +124,7 @@ TEST(StepDifferential, StreamedRowsMatchPlainRows) {
                 step_row plain{above, above + width, above + 2 * width, above + 3 * width, expected.data(),
                                width, 0, table.data()};
                 compute_row_tiles_portable(&plain, columns->data(), static_cast<int32_t>(columns->size()));
-                for (step_path path : available_paths()) {
+                for (step_path path : get_available_paths()) {
                     SCOPED_TRACE("path " + std::to_string(path) + ", width " + std::to_string(width) + ", shift " +
                                  std::to_string(shift));
                     std::vector<int32_t> got(width, -1);
@@ -179,7 +157,7 @@ TEST(StepDifferential, SparseFieldsSpreadingOverTilesMatchTheReference) {
         {200, 70, 0, 30, 2},    // seed on the left edge
         {97, 35, 40, 16, 1},    // one cell
     };
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         for (const sparse_case& c : cases) {
             twin_space twin = make_twin(c.width, c.height);
             fill(&twin, &random, c.x, c.y, c.side, c.side);
@@ -197,7 +175,7 @@ TEST(StepDifferential, MoversCrossingTilesAndEdgesMatchTheReference) {
         int32_t top, right, bottom, left;  // the neighbour the 1 comes from
     };
     const mover movers[] = {{"down", 1, 0, 0, 0}, {"left", 0, 1, 0, 0}, {"up", 0, 0, 1, 0}, {"right", 0, 0, 0, 1}};
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         for (const mover& m : movers) {
             SCOPED_TRACE(m.name);
             std::vector<int32_t> table(NUM_SITUATIONS, 0);
@@ -299,7 +277,7 @@ class StepRedraw : public testing::Test {
 
 TEST_F(StepRedraw, BusyFieldDrawsExactlyTheChangedCells) {
     std::mt19937 random(8);
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         twin_space twin = make_twin(75, 45);
         fill(&twin, &random, 0, 0, 75, 45);
         open(&twin, 2);
@@ -309,7 +287,7 @@ TEST_F(StepRedraw, BusyFieldDrawsExactlyTheChangedCells) {
 
 TEST_F(StepRedraw, SparseFieldDrawsExactlyTheChangedCells) {
     std::mt19937 random(9);
-    for (step_path path : available_paths()) {
+    for (step_path path : get_available_paths()) {
         twin_space twin = make_twin(150, 90);
         fill(&twin, &random, 62, 14, 4, 4);  // on a tile corner
         fill(&twin, &random, 148, 88, 2, 2);  // on the torus corner

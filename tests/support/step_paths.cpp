@@ -1,0 +1,17 @@
+// The step's paths and owned step memories for the tests (step_paths.h).
+#include "support/step_paths.h"
+
+#include "space/step_rows.h"
+
+std::vector<step_path> get_available_paths() {
+    std::vector<step_path> paths{STEP_PATH_PORTABLE};
+    if (has_avx2()) paths.push_back(STEP_PATH_AVX2);
+    return paths;
+}
+
+owned_memory make_memory(const space_info* info) {
+    owned_memory owned;
+    owned.storage.resize(count_step_memory_bytes(info));
+    set_up_step_memory(info, &owned.memory, owned.storage.data());
+    return owned;
+}

@@ -1,0 +1,20 @@
+// What the tests of the step share: the paths this processor can run, and
+// a step memory that owns its storage, as main's frame owns the program's.
+#pragma once
+
+#include <vector>
+
+#include "driver/space_info.h"
+#include "space/cell_space.h"
+#include "space/step_history.h"
+
+// The portable path, and the AVX2 path where the processor has it.
+std::vector<step_path> get_available_paths();
+
+// A step memory with its own storage, fresh, for the space of info.
+struct owned_memory {
+    std::vector<unsigned char> storage;
+    step_memory memory;
+};
+
+owned_memory make_memory(const space_info* info);
