@@ -61,10 +61,11 @@ TEST(KeyWaitTerminal, OneKeyWithoutEchoThenTheTerminalIsRestored) {
     std::string before = read_until(master, "Press any key.");
     ASSERT_NE(before.find("Press any key."), std::string::npos) << before;
     ASSERT_TRUE(wait_for_echo_off(master));
-    ASSERT_EQ(write(master, "q", 1), 1);
+    // A key that no message holds, nor the random name of the test's folder.
+    ASSERT_EQ(write(master, "~", 1), 1);
     std::string after = read_until(master, "cannot be opened");
     EXPECT_NE(after.find("cannot be opened"), std::string::npos) << after;
-    EXPECT_EQ(after.find('q'), std::string::npos) << "the key was echoed: " << after;
+    EXPECT_EQ(after.find('~'), std::string::npos) << "the key was echoed: " << after;
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 1);
