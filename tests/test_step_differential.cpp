@@ -81,11 +81,13 @@ struct shape {
 };
 
 // Up to 129 wide: rows below, at and past a vector chunk and a tile. The
-// wider ones take several blocks of the vector loop a row, the first one
-// cut short where the row reaches a 32-byte boundary, which for 517 cells
-// a row lies at another place in every row.
-const shape BUSY_SHAPES[] = {{1, 1},  {1, 9},   {9, 1},   {2, 7},    {2, 64},   {3, 5},  {8, 8},
-                             {15, 17}, {31, 3}, {65, 9}, {67, 33}, {129, 18}, {300, 20}, {517, 7}};
+// wider ones take several blocks of the vector loop a row, the last one
+// short; for 517 cells a row starts at another alignment in every row.
+// Past 1024 cells a band is computed in several stretches, the last one of
+// 1029 cells shorter than a vector chunk, the last one of 1100 cells not.
+const shape BUSY_SHAPES[] = {{1, 1},   {1, 9},    {9, 1},    {2, 7},   {2, 64},  {3, 5},
+                             {8, 8},   {15, 17},  {31, 3},   {65, 9},  {67, 33}, {129, 18},
+                             {300, 20}, {517, 7}, {1029, 18}, {1100, 3}};
 
 TEST(StepDifferential, BusyRandomFieldsMatchTheReferenceForManyGenerations) {
     std::mt19937 random(2024);

@@ -122,11 +122,13 @@ void compute_tiles(const space_info* info, const int32_t* current, int32_t* next
         for (int32_t tx = 0; tx < memory->tiles_across; ++tx) changed[tx] = 0;
         int32_t count = list_columns(memory, memory->dirty, ty);
         if (count == 0) continue;
-        for (int32_t y = begin_of_band(ty); y < end_of_band(ty, info->space_height); ++y) {
-            step_row r = make_step_row(info, current, next, y, streaming, memory->rule_bytes);
-            if (path == STEP_PATH_AVX2) {
-                compute_row_tiles_avx2(&r, memory->dirty_columns, count);
-            } else {
+        if (path == STEP_PATH_AVX2) {
+            step_band band{current, next, info->space_width, info->space_height, begin_of_band(ty),
+                           end_of_band(ty, info->space_height), streaming, memory->rule_bytes};
+            compute_band_tiles_avx2(&band, memory->dirty_columns, count);
+        } else {
+            for (int32_t y = begin_of_band(ty); y < end_of_band(ty, info->space_height); ++y) {
+                step_row r = make_step_row(info, current, next, y, streaming, memory->rule_bytes);
                 compute_row_tiles_portable(&r, memory->dirty_columns, count);
             }
         }

@@ -15,6 +15,20 @@
 // few bytes past the last entry.
 constexpr int COMPACT_TABLE_SIZE = NUM_SITUATIONS + 8;
 
+// The rows [first_row, end_row) of a band of tiles of the step: the
+// current plane, read around the torus, and the next plane, both width x
+// height cells, with streaming and the compact table as in a step_row.
+struct step_band {
+    const int32_t* current;
+    int32_t* next;
+    int32_t width;
+    int32_t height;
+    int32_t first_row;
+    int32_t end_row;
+    int32_t streaming;
+    const uint8_t* rule_table;
+};
+
 // One row of the step: the row y of the current plane, the rows above and
 // below it on the torus (the same row when the space is one row high), the
 // row below that one (which the AVX2 loop asks the processor to fetch
@@ -50,7 +64,8 @@ inline int32_t compute_inner_cell(const step_row* r, int32_t x) {
                                          r->row[x - 1])];
 }
 
-// Called by the step for each row of a band of tiles: computes the cells of
+// Called by the portable step for each row of a band of tiles (the AVX2
+// one, which computes whole bands, by the tests): computes the cells of
 // the tile columns columns[0 .. count), in rising order, of the row (tile
 // column tx covers the cells [tx * TILE_WIDTH, (tx + 1) * TILE_WIDTH) that
 // lie in the row). Both paths write the same states. Which cells changed
@@ -58,6 +73,11 @@ inline int32_t compute_inner_cell(const step_row* r, int32_t x) {
 // what was just stored would stall the processor.
 void compute_row_tiles_portable(const step_row* r, const int32_t* columns, int32_t count);
 void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count);
+
+// Called by the AVX2 step for each band of tiles: computes the tile
+// columns columns[0 .. count), in rising order, of every row of the band,
+// the same states as compute_row_tiles_avx2 row by row.
+void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count);
 
 // Nonzero when the count states from a and from b differ somewhere.
 int32_t differs_portable(const int32_t* a, const int32_t* b, int32_t count);

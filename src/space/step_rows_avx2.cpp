@@ -1,11 +1,14 @@
-// The AVX2 inner loop of the step. The situations of sixteen cells at a
-// time are read as base-9 numbers in one vector register of 16-bit lanes
-// (the largest, 59048, fits); a block of such indices goes through a small
-// buffer, and the look-ups are then plain byte loads from the compact
-// table, each stored as the cell's state. (The processor's gather
-// instruction would do the look-ups in one, but on the machines measured
-// it is slower than plain loads.) Neighbouring dirty tiles of a row make
-// one run, so a busy row is one loop.
+// The AVX2 inner loop of the step. For each stretch of a busy band the
+// rows of the current plane are packed to one byte a cell, each row once,
+// into a ring of three packed rows (above, at and below the row being
+// computed). The situations of sixteen cells at a time are then read from
+// the packed rows as base-9 numbers in 16-bit lanes (the largest, 59048,
+// fits); a block of such indices goes through a small buffer, and the
+// look-ups are plain byte loads from the compact table, each stored as the
+// cell's state. (The processor's gather instruction would do the look-ups
+// in one, but on the machines measured it is slower than plain loads.)
+// Neighbouring dirty tiles of a row make one run, so a busy band is one
+// loop.
 //
 // Compiled for AVX2 by its target attribute only, so the rest of the
 // program runs on any x86-64; step.cpp calls it only when has_avx2() says
@@ -32,55 +35,93 @@ namespace {
 // Cells a vector step of the loop takes.
 constexpr int32_t CHUNK = 16;
 
-// The row's pointers held in registers for the loop: stores into the next
-// plane could otherwise, for all the compiler knows, change them.
-struct row_pointers {
-    const int32_t* above;
-    const int32_t* row;
-    const int32_t* below;
-    int32_t* out;
-    const uint8_t* table;
+// Cells a block of the loop takes: the row below packed and its indices
+// computed first, then its look-ups.
+constexpr int32_t BLOCK = 128;
+
+// The widest stretch of a row that one pass takes: three such stretches
+// packed to bytes take a tenth of the first-level cache.
+constexpr int32_t STRIP = 1024;
+
+// A stretch of up to STRIP cells of one row, packed to one byte a cell
+// (the states 0 to 8 fit), the cells at its two ends' torus neighbours at
+// either end: the vector loop then needs no column tests, and each row of
+// the current plane is read once for the three rows that take it as a
+// neighbour.
+struct byte_row {
+    alignas(16) uint8_t cells[STRIP + 2];
 };
+
+__attribute__((target("avx2"))) inline __m128i load_bytes(const uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+__attribute__((target("avx2"))) inline __m128i load_four(const int32_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
 
 __attribute__((target("avx2"))) inline __m256i load_eight(const int32_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-// The sixteen states from at on, as 16-bit lanes in the order that
-// packus leaves them: cells 0-3, 8-11 in the low half, 4-7, 12-15 in the
-// high half. Every lane of an index is built the same way, so the order is
-// put right once, on the finished indices.
-__attribute__((target("avx2"))) inline __m256i load_sixteen(const int32_t* at) {
-    return _mm256_packus_epi32(load_eight(at), load_eight(at + 8));
+// Packs the count cells [x0, x0 + count) of row into packed[1 .. count],
+// and their neighbours on the torus, the cells x0 - 1 and x0 + count, into
+// packed[0] and packed[count + 1].
+__attribute__((target("avx2"))) inline void pack_cells(const int32_t* row, int32_t width, int32_t x0, int32_t count,
+                                                       uint8_t* packed) {
+    uint8_t* to = packed + 1;
+    const int32_t* from = row + x0;
+    packed[0] = static_cast<uint8_t>(row[x0 == 0 ? width - 1 : x0 - 1]);
+    packed[count + 1] = static_cast<uint8_t>(row[x0 + count == width ? 0 : x0 + count]);
+    if (count < CHUNK) {
+        for (int32_t k = 0; k < count; ++k) to[k] = static_cast<uint8_t>(from[k]);
+        return;
+    }
+    for (int32_t k = 0;; k += CHUNK) {
+        if (k > count - CHUNK) k = count - CHUNK;  // the last chunk moved back, packing some cells twice
+        __m128i low = _mm_packus_epi32(load_four(from + k), load_four(from + k + 4));
+        __m128i high = _mm_packus_epi32(load_four(from + k + 8), load_four(from + k + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(low, high));
+        if (k == count - CHUNK) break;
+    }
 }
 
-// The weights of the top, right and bottom neighbour in a situation's
-// index (the cell's own is 6561, the left one's 1). Kept in registers and
-// hidden from the compiler, which would otherwise turn each multiplication
-// into several shifts and additions.
+// The constants of the index arithmetic, kept in registers and hidden
+// from the compiler, which would otherwise turn the multiplication into
+// several shifts and additions.
 struct index_weights {
-    __m256i cell, top, right, bottom;
+    __m128i nine_one;  // byte pairs (9, 1): multiply-and-add makes a pair (p, q) 9p + q
+    __m128i eighty_one;
 };
 
 __attribute__((target("avx2"))) inline index_weights make_weights() {
-    index_weights w{_mm256_set1_epi16(6561), _mm256_set1_epi16(729), _mm256_set1_epi16(81),
-                    _mm256_set1_epi16(9)};
-    asm("" : "+x"(w.cell), "+x"(w.top), "+x"(w.right), "+x"(w.bottom));
+    index_weights w{_mm_set1_epi16(0x0109), _mm_set1_epi16(81)};
+    asm("" : "+x"(w.nine_one), "+x"(w.eighty_one));
     return w;
 }
 
-// The table indices of cells [x, x + CHUNK), all away from the first and
-// last column, stored at indices.
-__attribute__((target("avx2"))) inline void index_chunk(const row_pointers& p, const index_weights& w,
-                                                        int32_t x, uint16_t* indices) {
-    const int32_t* row = p.row + x;
-    __m256i index = _mm256_mullo_epi16(load_sixteen(row), w.cell);
-    index = _mm256_add_epi16(index, _mm256_mullo_epi16(load_sixteen(p.above + x), w.top));
-    index = _mm256_add_epi16(index, _mm256_mullo_epi16(load_sixteen(row + 1), w.right));
-    index = _mm256_add_epi16(index, _mm256_mullo_epi16(load_sixteen(p.below + x), w.bottom));
-    index = _mm256_add_epi16(index, load_sixteen(row - 1));
-    index = _mm256_permute4x64_epi64(index, 0xD8);  // cells 0-15 in order
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(indices), index);
+// The table indices of the sixteen cells from cell k of a stretch, whose
+// rows above, at and below are packed in top, row and bottom (cell k at
+// byte k + 1), stored at indices. The index 6561 c + 729 t + 81 r + 9 b + l
+// (at most 59048, which fits 16 bits) is built as
+// 81 (9 (9 c + t) + r) + (9 b + l): 9 c + t, at most 80, in bytes (a
+// shift of the 16-bit lanes by 3 moves no bit across a byte, the states
+// being below 16), then both pairs in 16-bit lanes by multiply-and-add of
+// byte pairs.
+__attribute__((target("avx2"))) inline void index_chunk(const uint8_t* top, const uint8_t* row, const uint8_t* bottom,
+                                                        const index_weights& w, int32_t k, uint16_t* indices) {
+    __m128i cell = load_bytes(row + k + 1);
+    __m128i high = _mm_add_epi8(_mm_add_epi8(_mm_slli_epi16(cell, 3), cell), load_bytes(top + k + 1));
+    __m128i right = load_bytes(row + k + 2);
+    __m128i below = load_bytes(bottom + k + 1);
+    __m128i left = load_bytes(row + k);
+    __m128i upper0 = _mm_maddubs_epi16(_mm_unpacklo_epi8(high, right), w.nine_one);
+    __m128i upper1 = _mm_maddubs_epi16(_mm_unpackhi_epi8(high, right), w.nine_one);
+    __m128i lower0 = _mm_maddubs_epi16(_mm_unpacklo_epi8(below, left), w.nine_one);
+    __m128i lower1 = _mm_maddubs_epi16(_mm_unpackhi_epi8(below, left), w.nine_one);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(indices), _mm_add_epi16(_mm_mullo_epi16(upper0, w.eighty_one), lower0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + 8),
+                    _mm_add_epi16(_mm_mullo_epi16(upper1, w.eighty_one), lower1));
 }
 
 template <int streaming>
@@ -92,104 +133,158 @@ __attribute__((target("avx2"))) inline void put_state(int32_t* at, int32_t state
     }
 }
 
-// Cells a block of the loop takes: its indices first, then its look-ups.
-constexpr int32_t BLOCK = 128;
-
-// The next states of the count cells from x on (count from CHUNK to
-// BLOCK), all away from the first and last column. With streaming 1 they
-// are written past the caches.
-template <int streaming>
-__attribute__((target("avx2"))) inline void compute_block(const row_pointers& p, const index_weights& w, int32_t x,
-                                                          int32_t count) {
-    alignas(32) uint16_t indices[BLOCK];
-    for (int32_t k = 0;; k += CHUNK) {
-        if (k > count - CHUNK) k = count - CHUNK;
-        index_chunk(p, w, x + k, indices + k);
-        if (k == count - CHUNK) break;
-    }
-    // Through memory on purpose: the compiler would otherwise move the
-    // indices lane by lane into plain registers, two operations each where
-    // one plain load does.
-    asm("" : "+m"(indices));
-    int32_t* out = p.out + x;
-    int32_t k = 0;
-    for (; k + CHUNK <= count; k += CHUNK) {
-#pragma GCC unroll 8
-        for (int32_t j = 0; j < CHUNK; j += 2) {
-            uint32_t two;
-            std::memcpy(&two, indices + k + j, sizeof two);
-            put_state<streaming>(out + k + j, p.table[two & 0xFFFF]);
-            put_state<streaming>(out + k + j + 1, p.table[two >> 16]);
-        }
-    }
-    for (; k < count; ++k) put_state<streaming>(out + k, p.table[indices[k]]);
-}
-
-// Asks for the count cells from at on, one cache line in CHUNK cells, to
-// be brought in: with planes larger than the caches, the row that the next
-// row takes as its bottom neighbour otherwise arrives only when it is read
-// (some 5 % of a busy 4096 x 4096 step on the machine measured); with
-// planes that fit, the requests cost next to nothing.
+// Asks for the count cells from at on, one cache line in 16 cells, to be
+// brought in: with planes larger than the caches, a row otherwise arrives
+// only when it is packed; with planes that fit, the requests cost next to
+// nothing.
 __attribute__((target("avx2"))) inline void fetch_ahead(const int32_t* at, int32_t count) {
-    for (int32_t k = 0; k < count; k += CHUNK) _mm_prefetch(reinterpret_cast<const char*>(at + k), _MM_HINT_T0);
+    for (int32_t k = 0; k < count; k += 16) _mm_prefetch(reinterpret_cast<const char*>(at + k), _MM_HINT_T0);
 }
 
-// Cells [x0, x1) one at a time; the first and last column take their
-// neighbours across the edges.
-inline void compute_cells(const step_row* r, int32_t x0, int32_t x1) {
-    for (int32_t x = x0; x < x1; ++x) {
-        r->out[x] = x == 0 || x == r->width - 1 ? compute_edge_cell(r, x) : compute_inner_cell(r, x);
-    }
-}
+// The source of one stretch of a row: the packed rows above and at it, the
+// row below it, packed block by block as the stretch is computed into
+// bottom (so that reading the current plane overlaps with computing, which
+// on the machine measured saves some 20 % of a busy step against packing
+// the whole stretch first), the row after that one, fetched ahead, and
+// where the stretch lies in them.
+struct stretch_rows {
+    const byte_row* top;
+    const byte_row* row;
+    byte_row* bottom;
+    const int32_t* below;
+    const int32_t* ahead;
+    int32_t width;
+    int32_t x0;
+};
 
-// Cells [x0, x1) of the row: the inner ones in whole chunks, the last one
-// moved back to the end (the cells it covers twice get the same state
-// twice); fewer inner cells than a chunk, and the first and last column,
-// one at a time.
+// The next states of the count cells of a stretch (count up to STRIP),
+// stored from out on; with streaming 1 written past the caches. Blocks of
+// indices are computed into a small buffer and then looked up (reading
+// the indices back at once, a chunk at a time, stalls the processor); the
+// last block is moved back to take at least a chunk, and within a block
+// the last chunk too (the cells covered twice get the same state twice).
+// Fewer cells than a chunk go one at a time.
 template <int streaming>
-__attribute__((target("avx2"))) void compute_run(const step_row* r, int32_t x0, int32_t x1) {
-    const row_pointers p{r->above, r->row, r->below, r->out, r->rule_table};
-    const index_weights w = make_weights();
-    int32_t begin = x0 > 1 ? x0 : 1;
-    int32_t end = x1 < r->width - 1 ? x1 : r->width - 1;
-    if (end - begin < CHUNK) {
-        compute_cells(r, x0, x1);
+__attribute__((target("avx2"))) void compute_stretch(const stretch_rows& s, const uint8_t* table, int32_t count,
+                                                     int32_t* out) {
+    const uint8_t* t = s.top->cells;
+    const uint8_t* c = s.row->cells;
+    uint8_t* b = s.bottom->cells;
+    if (count < CHUNK) {
+        pack_cells(s.below, s.width, s.x0, count, b);
+        for (int32_t k = 0; k < count; ++k) {
+            out[k] = table[situation_index(c[k + 1], t[k + 1], c[k + 2], b[k + 1], c[k])];
+        }
         return;
     }
-    if (x0 == 0) compute_cells(r, 0, 1);
-    // The first block ends where the row's cells reach a 32-byte boundary:
-    // the vector loads of the later blocks then do not straddle cache lines
-    // (those of the row itself, and those above and below it when a row is
-    // a multiple of 8 cells long), which on the machines measured costs
-    // some 10 % of a busy step.
-    int32_t misaligned = static_cast<int32_t>(reinterpret_cast<uintptr_t>(r->row + begin) % 32 / sizeof(int32_t));
-    for (int32_t x = begin, count = BLOCK - misaligned; x < end; x += count, count = BLOCK) {
-        if (count > end - x) count = end - x;
-        if (count < CHUNK) {  // a short last block takes cells of the one before again
-            x = end - CHUNK;
-            count = CHUNK;
+    const index_weights w = make_weights();
+    alignas(16) uint16_t indices[BLOCK];
+    for (int32_t x = 0; x < count; x += BLOCK) {
+        int32_t n = count - x < BLOCK ? count - x : BLOCK;
+        if (n < CHUNK) {
+            x = count - CHUNK;
+            n = CHUNK;
         }
-        fetch_ahead(r->ahead + x, count);
-        compute_block<streaming>(p, w, x, count);
+        pack_cells(s.below, s.width, s.x0 + x, n, b + x);
+        fetch_ahead(s.ahead + s.x0 + x, n);
+        for (int32_t k = 0;; k += CHUNK) {
+            if (k > n - CHUNK) k = n - CHUNK;
+            index_chunk(t, c, b, w, x + k, indices + k);
+            if (k == n - CHUNK) break;
+        }
+        // Through memory on purpose: the compiler would otherwise move the
+        // indices lane by lane into plain registers, two operations each
+        // where one plain load does.
+        asm("" : "+m"(indices));
+        int32_t* to = out + x;
+        int32_t k = 0;
+        for (; k + CHUNK <= n; k += CHUNK) {
+#pragma GCC unroll 8
+            for (int32_t j = 0; j < CHUNK; j += 2) {
+                uint32_t two;
+                std::memcpy(&two, indices + k + j, sizeof two);
+                put_state<streaming>(to + k + j, table[two & 0xFFFF]);
+                put_state<streaming>(to + k + j + 1, table[two >> 16]);
+            }
+        }
+        for (; k < n; ++k) put_state<streaming>(to + k, table[indices[k]]);
     }
-    if (x1 == r->width) compute_cells(r, x1 - 1, x1);
+}
+
+// Row y of the plane, y taken around the torus (from -1 to height + 1).
+const int32_t* row_at(const int32_t* plane, int32_t width, int32_t height, int32_t y) {
+    return plane + static_cast<ptrdiff_t>((y % height + height) % height) * width;
+}
+
+// The end of the run of neighbouring tile columns that starts at
+// columns[i], as the index of the first column after it, with the run's
+// cells [x0, x1) of a row width cells wide. A busy row is one run.
+int32_t find_run(const int32_t* columns, int32_t count, int32_t i, int32_t width, int32_t* x0, int32_t* x1) {
+    int32_t j = i + 1;
+    while (j < count && columns[j] == columns[j - 1] + 1) ++j;
+    *x0 = columns[i] * TILE_WIDTH;
+    *x1 = columns[j - 1] * TILE_WIDTH + TILE_WIDTH < width ? columns[j - 1] * TILE_WIDTH + TILE_WIDTH : width;
+    return j;
+}
+
+// The rows of a band, stretch by stretch: each row of the current plane
+// from the one above the band to the one below it is packed once, into a
+// ring of three packed rows.
+template <int streaming>
+__attribute__((target("avx2"))) void compute_band(const step_band* band, const int32_t* columns, int32_t count) {
+    const int32_t* plane = band->current;
+    int32_t width = band->width;
+    int32_t height = band->height;
+    int32_t first = band->first_row;
+    byte_row rows[3];
+    for (int32_t i = 0, x0, x1; i < count;) {
+        i = find_run(columns, count, i, width, &x0, &x1);
+        for (int32_t x = x0; x < x1; x += STRIP) {
+            int32_t cells = x1 - x < STRIP ? x1 - x : STRIP;
+            pack_cells(row_at(plane, width, height, first - 1), width, x, cells, rows[0].cells);
+            pack_cells(row_at(plane, width, height, first), width, x, cells, rows[1].cells);
+            for (int32_t y = first; y < band->end_row; ++y) {
+                int32_t k = y - first;
+                stretch_rows s{&rows[k % 3], &rows[(k + 1) % 3], &rows[(k + 2) % 3],
+                               row_at(plane, width, height, y + 1), row_at(plane, width, height, y + 2), width, x};
+                compute_stretch<streaming>(s, band->rule_table, cells, band->next + static_cast<ptrdiff_t>(y) * width + x);
+            }
+        }
+    }
+}
+
+// One row: the rows above and at it packed for each stretch, the one
+// below as the stretch is computed.
+template <int streaming>
+__attribute__((target("avx2"))) void compute_row(const step_row* r, const int32_t* columns, int32_t count) {
+    byte_row rows[3];
+    for (int32_t i = 0, x0, x1; i < count;) {
+        i = find_run(columns, count, i, r->width, &x0, &x1);
+        for (int32_t x = x0; x < x1; x += STRIP) {
+            int32_t cells = x1 - x < STRIP ? x1 - x : STRIP;
+            pack_cells(r->above, r->width, x, cells, rows[0].cells);
+            pack_cells(r->row, r->width, x, cells, rows[1].cells);
+            stretch_rows s{&rows[0], &rows[1], &rows[2], r->below, r->ahead, r->width, x};
+            compute_stretch<streaming>(s, r->rule_table, cells, r->out + x);
+        }
+    }
 }
 
 }  // namespace
 
 void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count) {
-    // Neighbouring tiles make one run, so a busy row goes in one.
-    for (int32_t i = 0; i < count;) {
-        int32_t j = i + 1;
-        while (j < count && columns[j] == columns[j - 1] + 1) ++j;
-        int32_t x0 = columns[i] * TILE_WIDTH;
-        int32_t x1 = columns[j - 1] * TILE_WIDTH + TILE_WIDTH < r->width ? columns[j - 1] * TILE_WIDTH + TILE_WIDTH : r->width;
-        if (r->streaming) {
-            compute_run<1>(r, x0, x1);
-        } else {
-            compute_run<0>(r, x0, x1);
-        }
-        i = j;
+    if (r->streaming) {
+        compute_row<1>(r, columns, count);
+    } else {
+        compute_row<0>(r, columns, count);
+    }
+}
+
+void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count) {
+    if (band->streaming) {
+        compute_band<1>(band, columns, count);
+    } else {
+        compute_band<0>(band, columns, count);
     }
 }
 
@@ -215,6 +310,8 @@ void finish_streaming() {}
 void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count) {
     compute_row_tiles_portable(r, columns, count);
 }
+
+void compute_band_tiles_avx2(const step_band*, const int32_t*, int32_t) {}
 
 int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count) {
     return differs_portable(a, b, count);
