@@ -13,6 +13,7 @@
 // Compiled for AVX2 by its target attribute only, so the rest of the
 // program runs on any x86-64; step.cpp calls it only when has_avx2() says
 // the processor has it.
+#include <cstddef>
 #include <cstring>
 
 #include "space/step_history.h"
@@ -311,7 +312,18 @@ void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t c
     compute_row_tiles_portable(r, columns, count);
 }
 
-void compute_band_tiles_avx2(const step_band*, const int32_t*, int32_t) {}
+void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count) {
+    int32_t width = band->width;
+    int32_t height = band->height;
+    for (int32_t y = band->first_row; y < band->end_row; ++y) {
+        const int32_t* row = band->current + static_cast<ptrdiff_t>(y) * width;
+        const int32_t* above = band->current + static_cast<ptrdiff_t>(y == 0 ? height - 1 : y - 1) * width;
+        const int32_t* below = band->current + static_cast<ptrdiff_t>(y == height - 1 ? 0 : y + 1) * width;
+        step_row r{above, row, below, below, band->next + static_cast<ptrdiff_t>(y) * width, width,
+                   band->streaming, band->rule_table};
+        compute_row_tiles_portable(&r, columns, count);
+    }
+}
 
 int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count) {
     return differs_portable(a, b, count);
