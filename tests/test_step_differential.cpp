@@ -105,16 +105,17 @@ TEST(StepDifferential, BusyRandomFieldsMatchTheReferenceForManyGenerations) {
 // Rows written past the caches (the step does so for planes too large for
 // them, which no test builds) hold the same states as rows written
 // plainly, on both paths, for whole rows and for scattered tiles, in rows
-// starting at every alignment.
+// starting at every alignment: the middle row of a band of one row in a
+// plane three rows high.
 TEST(StepDifferential, StreamedRowsMatchPlainRows) {
     std::mt19937 random(515);
     std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
     for (int i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>(random() % 9);
     for (int32_t width : {17, 64, 129, 300, 517, 1031}) {
-        for (int32_t shift = 0; shift < 8; ++shift) {  // the row's cells from shift on: every alignment
-            std::vector<int32_t> rows(4 * static_cast<size_t>(width) + 8);
+        for (int32_t shift = 0; shift < 8; ++shift) {  // the plane's cells from shift on: every alignment
+            std::vector<int32_t> rows(3 * static_cast<size_t>(width) + 8);
             for (int32_t& cell : rows) cell = static_cast<int32_t>(random() % 9);
-            const int32_t* above = rows.data() + shift;
+            const int32_t* plane = rows.data() + shift;
             int32_t tiles = count_tiles(width, TILE_WIDTH);
             std::vector<int32_t> all, scattered;
             for (int32_t tx = 0; tx < tiles; ++tx) {
@@ -122,21 +123,21 @@ TEST(StepDifferential, StreamedRowsMatchPlainRows) {
                 if (tx % 3 != 1) scattered.push_back(tx);
             }
             for (const std::vector<int32_t>* columns : {&all, &scattered}) {
-                std::vector<int32_t> expected(width, -1);
-                step_row plain{above, above + width, above + 2 * width, above + 3 * width, expected.data(),
-                               width, 0, table.data()};
-                compute_row_tiles_portable(&plain, columns->data(), static_cast<int32_t>(columns->size()));
+                int32_t count = static_cast<int32_t>(columns->size());
+                std::vector<int32_t> expected(3 * static_cast<size_t>(width), -1);
+                step_band plain{plane, expected.data(), width, 3, 1, 2, 0, table.data()};
+                compute_band_tiles_portable(&plain, columns->data(), count);
                 for (step_path path : get_available_paths()) {
                     SCOPED_TRACE("path " + std::to_string(path) + ", width " + std::to_string(width) + ", shift " +
                                  std::to_string(shift));
-                    std::vector<int32_t> got(width, -1);
-                    step_row streamed = plain;
-                    streamed.out = got.data();
+                    std::vector<int32_t> got(expected.size(), -1);
+                    step_band streamed = plain;
+                    streamed.next = got.data();
                     streamed.streaming = 1;
                     if (path == STEP_PATH_AVX2) {
-                        compute_row_tiles_avx2(&streamed, columns->data(), static_cast<int32_t>(columns->size()));
+                        compute_band_tiles_avx2(&streamed, columns->data(), count);
                     } else {
-                        compute_row_tiles_portable(&streamed, columns->data(), static_cast<int32_t>(columns->size()));
+                        compute_band_tiles_portable(&streamed, columns->data(), count);
                     }
                     finish_streaming();
                     ASSERT_EQ(got, expected);

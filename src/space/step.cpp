@@ -8,8 +8,8 @@
 // plane at next_plane already holds exactly that state there (it is the
 // generation before, equal to the current one in such a tile). The first
 // step after the step memory was set up or forgotten computes every tile.
-// The rows of the tiles are computed by the loops of step_rows.h, which
-// also tell which tiles changed.
+// The dirty tiles of each band are computed by the loops of step_rows.h;
+// the step then looks for which of them changed.
 #include <cstddef>
 #include <cstdint>
 
@@ -58,20 +58,6 @@ void mark_dirty_tiles(step_memory* memory) {
     }
 }
 
-// Row y of the step, the top and bottom neighbours found by the row tests.
-step_row make_step_row(const space_info* info, const int32_t* current, int32_t* next, int32_t y,
-                       int32_t streaming, const uint8_t* rule_table) {
-    int32_t width = info->space_width;
-    int32_t height = info->space_height;
-    int32_t y_below = y == height - 1 ? 0 : y + 1;
-    ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-    ptrdiff_t above = static_cast<ptrdiff_t>(y == 0 ? height - 1 : y - 1) * width;
-    ptrdiff_t below = static_cast<ptrdiff_t>(y_below) * width;
-    ptrdiff_t ahead = static_cast<ptrdiff_t>(y_below == height - 1 ? 0 : y_below + 1) * width;
-    return step_row{current + above, current + row, current + below, current + ahead, next + row,
-                    width, streaming, rule_table};
-}
-
 // The first and the end row of band ty of tiles.
 int32_t begin_of_band(int32_t ty) {
     return ty * TILE_HEIGHT;
@@ -101,7 +87,7 @@ void find_changed_tiles(const space_info* info, const int32_t* current, const in
     uint8_t* changed = memory->changed + static_cast<size_t>(ty) * memory->tiles_across;
     for (int32_t i = 0; i < count; ++i) {
         int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
-        int32_t cells = x0 + TILE_WIDTH < width ? TILE_WIDTH : width - x0;
+        int32_t cells = end_of_tile_column(memory->dirty_columns[i], width) - x0;
         int32_t difference = 0;
         for (int32_t y = begin_of_band(ty); difference == 0 && y < end_of_band(ty, info->space_height); ++y) {
             ptrdiff_t at = static_cast<ptrdiff_t>(y) * width + x0;
@@ -122,15 +108,12 @@ void compute_tiles(const space_info* info, const int32_t* current, int32_t* next
         for (int32_t tx = 0; tx < memory->tiles_across; ++tx) changed[tx] = 0;
         int32_t count = list_columns(memory, memory->dirty, ty);
         if (count == 0) continue;
+        step_band band{current, next, info->space_width, info->space_height, begin_of_band(ty),
+                       end_of_band(ty, info->space_height), streaming, memory->rule_bytes};
         if (path == STEP_PATH_AVX2) {
-            step_band band{current, next, info->space_width, info->space_height, begin_of_band(ty),
-                           end_of_band(ty, info->space_height), streaming, memory->rule_bytes};
             compute_band_tiles_avx2(&band, memory->dirty_columns, count);
         } else {
-            for (int32_t y = begin_of_band(ty); y < end_of_band(ty, info->space_height); ++y) {
-                step_row r = make_step_row(info, current, next, y, streaming, memory->rule_bytes);
-                compute_row_tiles_portable(&r, memory->dirty_columns, count);
-            }
+            compute_band_tiles_portable(&band, memory->dirty_columns, count);
         }
         if (streaming) finish_streaming();
         find_changed_tiles(info, current, next, memory, ty, count, path);
@@ -156,9 +139,8 @@ void redraw_changed_cells(space_info* info, const int32_t* current, const int32_
         for (int32_t y = begin_of_band(ty); count > 0 && y < end_of_band(ty, info->space_height); ++y) {
             ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
             for (int32_t i = 0; i < count; ++i) {
-                int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
-                int32_t x1 = x0 + TILE_WIDTH < width ? x0 + TILE_WIDTH : width;
-                redraw_segment(info, current + row, next + row, y, x0, x1);
+                int32_t tx = memory->dirty_columns[i];
+                redraw_segment(info, current + row, next + row, y, tx * TILE_WIDTH, end_of_tile_column(tx, width));
             }
         }
     }

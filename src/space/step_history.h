@@ -20,6 +20,12 @@ constexpr int32_t count_tiles(int32_t cells, int32_t tile_size) {
     return cells / tile_size + (cells % tile_size != 0);
 }
 
+// The end (one past the last cell) of tile column tx in a row width cells
+// wide: the last tile of a row may be partial.
+constexpr int32_t end_of_tile_column(int32_t tx, int32_t width) {
+    return tx * TILE_WIDTH + TILE_WIDTH < width ? tx * TILE_WIDTH + TILE_WIDTH : width;
+}
+
 // The two ways of computing a row: the portable loop and the AVX2 loop.
 enum step_path { STEP_PATH_PORTABLE, STEP_PATH_AVX2 };
 

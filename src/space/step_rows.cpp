@@ -1,5 +1,7 @@
 // The portable inner loop of the step: every processor runs it, and it is
 // the yardstick of the AVX2 loop.
+#include <cstddef>
+
 #include "space/step_history.h"
 #include "space/step_rows.h"
 
@@ -19,13 +21,25 @@ void compute_segment(const step_row* r, int32_t x0, int32_t x1) {
     }
 }
 
+// Row y of the band, the top and bottom neighbours found by the row tests.
+step_row make_step_row(const step_band* band, int32_t y) {
+    int32_t width = band->width;
+    int32_t height = band->height;
+    ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
+    ptrdiff_t above = static_cast<ptrdiff_t>(y == 0 ? height - 1 : y - 1) * width;
+    ptrdiff_t below = static_cast<ptrdiff_t>(y == height - 1 ? 0 : y + 1) * width;
+    return step_row{band->current + above, band->current + row, band->current + below, band->next + row,
+                    width, band->rule_table};
+}
+
 }  // namespace
 
-void compute_row_tiles_portable(const step_row* r, const int32_t* columns, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t x0 = columns[i] * TILE_WIDTH;
-        int32_t x1 = x0 + TILE_WIDTH < r->width ? x0 + TILE_WIDTH : r->width;
-        compute_segment(r, x0, x1);
+void compute_band_tiles_portable(const step_band* band, const int32_t* columns, int32_t count) {
+    for (int32_t y = band->first_row; y < band->end_row; ++y) {
+        step_row r = make_step_row(band, y);
+        for (int32_t i = 0; i < count; ++i) {
+            compute_segment(&r, columns[i] * TILE_WIDTH, end_of_tile_column(columns[i], r.width));
+        }
     }
 }
 

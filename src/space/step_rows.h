@@ -1,8 +1,8 @@
 // The inner loops of the transition step, shared by the portable code
-// (step_rows.cpp) and the AVX2 code (step_rows_avx2.cpp): the tiles of one
-// row of the next plane computed from three rows of the current plane,
-// each tile telling whether a cell of it changed. step.cpp decides which
-// tiles need computing and calls one of them; start reading there.
+// (step_rows.cpp) and the AVX2 code (step_rows_avx2.cpp): the dirty tiles
+// of one band of rows of the next plane computed from the current plane.
+// step.cpp decides which tiles need computing and calls one of them; start
+// reading there.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,10 @@ constexpr int COMPACT_TABLE_SIZE = NUM_SITUATIONS + 8;
 
 // The rows [first_row, end_row) of a band of tiles of the step: the
 // current plane, read around the torus, and the next plane, both width x
-// height cells, with streaming and the compact table as in a step_row.
+// height cells, and the compact table. With streaming 1 the AVX2 loop
+// writes the next plane past the caches (a plane too large for them is not
+// read again soon), and the band ends with finish_streaming before anything
+// reads it; the portable loop writes plainly either way.
 struct step_band {
     const int32_t* current;
     int32_t* next;
@@ -29,22 +32,16 @@ struct step_band {
     const uint8_t* rule_table;
 };
 
-// One row of the step: the row y of the current plane, the rows above and
-// below it on the torus (the same row when the space is one row high), the
-// row below that one (which the AVX2 loop asks the processor to fetch
-// early), the row y of the next plane, the row's width and the compact
+// One row of the portable loop: the row y of the current plane, the rows
+// above and below it on the torus (the same row when the space is one row
+// high), the row y of the next plane, the row's width and the compact
 // rule table.
-// With streaming 1 the row of the next plane is written past the caches
-// (a plane too large for them is not read again soon); the step then ends
-// with finish_streaming before anything reads it.
 struct step_row {
     const int32_t* above;
     const int32_t* row;
     const int32_t* below;
-    const int32_t* ahead;
     int32_t* out;
     int32_t width;
-    int32_t streaming;
     const uint8_t* rule_table;
 };
 
@@ -64,19 +61,14 @@ inline int32_t compute_inner_cell(const step_row* r, int32_t x) {
                                          r->row[x - 1])];
 }
 
-// Called by the portable step for each row of a band of tiles (the AVX2
-// one, which computes whole bands, by the tests): computes the cells of
-// the tile columns columns[0 .. count), in rising order, of the row (tile
-// column tx covers the cells [tx * TILE_WIDTH, (tx + 1) * TILE_WIDTH) that
-// lie in the row). Both paths write the same states. Which cells changed
-// the step finds out apart, once the band is done: reading back at once
-// what was just stored would stall the processor.
-void compute_row_tiles_portable(const step_row* r, const int32_t* columns, int32_t count);
-void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count);
-
-// Called by the AVX2 step for each band of tiles: computes the tile
-// columns columns[0 .. count), in rising order, of every row of the band,
-// the same states as compute_row_tiles_avx2 row by row.
+// Called by the step for each band of tiles with a dirty tile: computes
+// the tile columns columns[0 .. count), in rising order, of every row of
+// the band (tile column tx covers the cells [tx * TILE_WIDTH,
+// end_of_tile_column(tx, width)) of a row). Both paths write the same
+// states. Which cells changed the step finds out apart, once the band is
+// done: reading back at once what was just stored would stall the
+// processor.
+void compute_band_tiles_portable(const step_band* band, const int32_t* columns, int32_t count);
 void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count);
 
 // Nonzero when the count states from a and from b differ somewhere.
@@ -84,8 +76,9 @@ int32_t differs_portable(const int32_t* a, const int32_t* b, int32_t count);
 int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count);
 
 // Makes the states written with streaming 1 visible to every later read;
-// called once at the end of a step that streamed.
+// called at the end of each band that streamed, before its changes are
+// looked for.
 void finish_streaming();
 
-// 1 when the processor can run compute_row_tiles_avx2.
+// 1 when the processor can run compute_band_tiles_avx2.
 int has_avx2();

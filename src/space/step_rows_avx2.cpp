@@ -224,7 +224,7 @@ int32_t find_run(const int32_t* columns, int32_t count, int32_t i, int32_t width
     int32_t j = i + 1;
     while (j < count && columns[j] == columns[j - 1] + 1) ++j;
     *x0 = columns[i] * TILE_WIDTH;
-    *x1 = columns[j - 1] * TILE_WIDTH + TILE_WIDTH < width ? columns[j - 1] * TILE_WIDTH + TILE_WIDTH : width;
+    *x1 = end_of_tile_column(columns[j - 1], width);
     return j;
 }
 
@@ -254,32 +254,7 @@ __attribute__((target("avx2"))) void compute_band(const step_band* band, const i
     }
 }
 
-// One row: the rows above and at it packed for each stretch, the one
-// below as the stretch is computed.
-template <int streaming>
-__attribute__((target("avx2"))) void compute_row(const step_row* r, const int32_t* columns, int32_t count) {
-    byte_row rows[3];
-    for (int32_t i = 0, x0, x1; i < count;) {
-        i = find_run(columns, count, i, r->width, &x0, &x1);
-        for (int32_t x = x0; x < x1; x += STRIP) {
-            int32_t cells = x1 - x < STRIP ? x1 - x : STRIP;
-            pack_cells(r->above, r->width, x, cells, rows[0].cells);
-            pack_cells(r->row, r->width, x, cells, rows[1].cells);
-            stretch_rows s{&rows[0], &rows[1], &rows[2], r->below, r->ahead, r->width, x};
-            compute_stretch<streaming>(s, r->rule_table, cells, r->out + x);
-        }
-    }
-}
-
 }  // namespace
-
-void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count) {
-    if (r->streaming) {
-        compute_row<1>(r, columns, count);
-    } else {
-        compute_row<0>(r, columns, count);
-    }
-}
 
 void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count) {
     if (band->streaming) {
@@ -308,21 +283,8 @@ int has_avx2() {
 
 void finish_streaming() {}
 
-void compute_row_tiles_avx2(const step_row* r, const int32_t* columns, int32_t count) {
-    compute_row_tiles_portable(r, columns, count);
-}
-
 void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count) {
-    int32_t width = band->width;
-    int32_t height = band->height;
-    for (int32_t y = band->first_row; y < band->end_row; ++y) {
-        const int32_t* row = band->current + static_cast<ptrdiff_t>(y) * width;
-        const int32_t* above = band->current + static_cast<ptrdiff_t>(y == 0 ? height - 1 : y - 1) * width;
-        const int32_t* below = band->current + static_cast<ptrdiff_t>(y == height - 1 ? 0 : y + 1) * width;
-        step_row r{above, row, below, below, band->next + static_cast<ptrdiff_t>(y) * width, width,
-                   band->streaming, band->rule_table};
-        compute_row_tiles_portable(&r, columns, count);
-    }
+    compute_band_tiles_portable(band, columns, count);
 }
 
 int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count) {
