@@ -20,6 +20,7 @@
 
 #include "driver/space_info.h"
 #include "images/image_file.h"
+#include "reference/reference_space.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/ring_scan.h"
@@ -46,13 +47,7 @@ struct example_run {
 example_run start_example(const std::string& rule_file, const std::string& image_file,
                           int32_t width = 200, int32_t height = 200) {
     example_run run;
-    set_default_space_info(&run.info);
-    run.info.space_width = width;
-    run.info.space_height = height;
-    run.info.display_on = 0;
-    run.info.scan_on = 0;
-    run.info.current_plane = 0;
-    run.info.next_plane = width * height;
+    run.info = make_bare_space_info(width, height);
     run.rule_table.assign(NUM_SITUATIONS, 0);
     load_rule(run.rule_table.data(), example_path(rule_file).c_str());
     set_undefined_rule(run.rule_table.data());
