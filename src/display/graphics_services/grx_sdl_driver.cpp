@@ -3,8 +3,9 @@
 //
 // Drawing never touches SDL: it writes the screen buffer of palette
 // indices. Each event request shows the buffer (at most about 60 times a
-// second, converting and uploading only the changed rectangle) and takes the window's input (every few
-// milliseconds), so a run with drawing off is not held up by the window.
+// second, converting and uploading only the changed rectangle) and takes
+// the window's input (every few milliseconds), so a run with drawing off
+// is not held up by the window.
 // A request that comes right after the last one with nothing drawn in
 // between, again and again, is a paused run spinning: it sleeps a little.
 #include <SDL.h>
