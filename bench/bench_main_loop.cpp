@@ -37,7 +37,7 @@ void BM_DefaultExampleBareSteps(benchmark::State& state) {
         init_cell(&info, cells, names.data());
         state.ResumeTiming();
         for (int generation = 0; generation < EXAMPLE_GENERATIONS; ++generation) {
-            simulate_cell(&info, cells, rule_table.data(), &memory);
+            step_generation(&info, cells, rule_table.data(), &memory);
         }
         benchmark::DoNotOptimize(cells[info.current_plane]);
         state.PauseTiming();

@@ -87,7 +87,7 @@ void report_cells(benchmark::State& state, const bench_space& s) {
 
 void run_production(benchmark::State& state, bench_space s) {
     for (auto _ : state) {
-        scan(&s.info, s.cells.data(), s.buffer.data());
+        compute_ring_marks(&s.info, s.cells.data(), s.buffer.data());
         benchmark::DoNotOptimize(s.buffer.data());
     }
     report_cells(state, s);

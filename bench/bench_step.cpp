@@ -1,4 +1,4 @@
-// The transition step: simulate_cell against the literal reference step,
+// The transition step: step_generation against the literal reference step,
 // per cell, on a fully random field and on a mostly empty one, and the
 // bandwidth floor of copying one plane. Drawing is off in all of them, so
 // they measure the computing alone.
@@ -78,7 +78,7 @@ void count_cells(benchmark::State& state, const bench_space& space) {
 void BM_step_random_production(benchmark::State& state) {
     bench_space space = make_random_space(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        simulate_cell(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
+        step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
         benchmark::ClobberMemory();
     }
     count_cells(state, space);
@@ -87,7 +87,7 @@ void BM_step_random_production(benchmark::State& state) {
 void BM_step_random_reference(benchmark::State& state) {
     bench_space space = make_random_space(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        reference_simulate_cell(&space.info, space.cells.data(), space.rule_table.data());
+        reference_step_generation(&space.info, space.cells.data(), space.rule_table.data());
         benchmark::ClobberMemory();
     }
     count_cells(state, space);
@@ -96,7 +96,7 @@ void BM_step_random_reference(benchmark::State& state) {
 void BM_step_sparse_production(benchmark::State& state) {
     bench_space space = make_sparse_space();
     for (auto _ : state) {
-        simulate_cell(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
+        step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
         benchmark::ClobberMemory();
     }
     count_cells(state, space);
@@ -105,7 +105,7 @@ void BM_step_sparse_production(benchmark::State& state) {
 void BM_step_sparse_reference(benchmark::State& state) {
     bench_space space = make_sparse_space();
     for (auto _ : state) {
-        reference_simulate_cell(&space.info, space.cells.data(), space.rule_table.data());
+        reference_step_generation(&space.info, space.cells.data(), space.rule_table.data());
         benchmark::ClobberMemory();
     }
     count_cells(state, space);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "support/files.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "display/step_drawing.h"
 #include "driver/space_info.h"
 #include "images/image_file.h"
 #include "reference/reference_space.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/step_drawing.h"
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
 #include "reference/reference_space.h"

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "display/step_drawing.h"
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/screen_shot.h"
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
+#include "reference_drawing/reference_drawing.h"
 #include "space/ring_scan.h"
 #include "support/files.h"
 #include "support/screen.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/step_drawing.h"
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/screen_shot.h"
@@ -20,7 +21,7 @@
 #include "reference/reference_space.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/step_history.h"
+#include "space/step_tiles.h"
 #include "space/step_rows.h"
 #include "support/files.h"
 #include "support/screen.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/step_drawing.h"
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/screen_shot.h"
@@ -19,9 +20,10 @@
 #include "images/image_file.h"
 #include "reference/reference_space.h"
 #include "reference/reference_step.h"
+#include "reference_drawing/reference_drawing.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/step_history.h"
+#include "space/step_tiles.h"
 #include "space/step_rows.h"
 #include "support/files.h"
 #include "support/screen.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "display/graphics_services/grx.h"
 
 namespace {
@@ -25,6 +25,10 @@ constexpr int STATE_RGB[NUM_STATES][3] = {
     {255, 255, 255},  // 7 white
     {128, 128, 128},  // 8 grey
 };
+
+// Room for this many events in the kit's queue; the oldest is dropped when
+// it is full.
+constexpr int EVENT_QUEUE_SIZE = 128;
 
 // Characters of the time counter that are drawn: "Time=" and seven digits.
 constexpr int TIME_CHARACTERS = 12;
@@ -90,11 +94,15 @@ void set_color(space_info* info) {
     }
 }
 
-void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
+void fill_cell_block(const space_info* info, int32_t x, int32_t y, GrColor color) {
     int64_t left = info->origin_x + static_cast<int64_t>(x) * info->pixel_size;
     int64_t top = info->origin_y + static_cast<int64_t>(y) * info->pixel_size;
     GrFilledBox(to_coordinate(left), to_coordinate(top), to_coordinate(left + info->pixel_size - 1),
-                to_coordinate(top + info->pixel_size - 1), info->state_color[state]);
+                to_coordinate(top + info->pixel_size - 1), color);
+}
+
+void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
+    fill_cell_block(info, x, y, info->state_color[state]);
 }
 
 void clear_space(space_info* info) {
@@ -128,4 +136,9 @@ void display_time(space_info* info, int32_t time) {
     }
     GrFilledBox(0, 0, width, height, GrBlack());
     GrDrawString(text, TIME_CHARACTERS, 0, 0, option);
+}
+
+void start_event_queue() {
+    GrMouseInitN(EVENT_QUEUE_SIZE);
+    GrMouseEraseCursor();
 }

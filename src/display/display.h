@@ -23,6 +23,12 @@ void close_window();
 // state order into state_color.
 void set_color(space_info* info);
 
+// Fills the block of cell (x, y), pixel_size pixels square at the origin
+// plus (x, y) times pixel_size, with color. The one place that turns a
+// cell into pixels: the arithmetic is 64-bit, and a coordinate beyond the
+// kit's int range is clamped rather than wrapped.
+void fill_cell_block(const space_info* info, int32_t x, int32_t y, GrColor color);
+
 // Fills the block of cell (x, y) with the colour of state, 0 included.
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
 
@@ -35,3 +41,7 @@ void display_all_cell(space_info* info, const int32_t* cells);
 // Draws the time counter: the first 12 characters of "Time=%7u" of time,
 // white on a black box of 97 x 15 pixels at the top left corner.
 void display_time(space_info* info, int32_t time);
+
+// Called at start-up and at the end of the save command: starts the kit's
+// event queue, empty, and hides the pointer for good.
+void start_event_queue();

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 
 namespace {
 

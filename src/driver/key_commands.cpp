@@ -1,13 +1,14 @@
 // The key commands: "v" switches the drawing, "x" switches ring
 // highlighting, "s" saves the current generation through a dialog on the
 // text screen. Only the lower-case letters count.
+#include "driver/key_commands.h"
+
 #include <cstdint>
 
 #include "display/display.h"
-#include "display/graphics_services/console.h"
-#include "driver/main_loop.h"
+#include "display/step_drawing.h"
 #include "images/image_file.h"
-#include "space/ring_scan.h"
+#include "system/console.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
+#include "display/step_drawing.h"
+#include "driver/key_commands.h"
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
 
 namespace {
 
@@ -19,21 +20,12 @@ namespace {
 constexpr int CHECK_EVENT_MASK = GR_EVENT_LEFT_PRESS | GR_EVENT_RIGHT_PRESS |
                                  GR_EVENT_MIDDLE_PRESS | GR_EVENT_KEY_PRESS | GR_EVENT_NO_POINTER;
 
-// Room for this many events in the kit's queue; the oldest is dropped when
-// it is full.
-constexpr int EVENT_QUEUE_SIZE = 128;
-
 // The generation after time, counted modulo 2^32 without signed overflow.
 int32_t advance_time(int32_t time) {
     return static_cast<int32_t>(static_cast<uint32_t>(time) + 1u);
 }
 
 }  // namespace
-
-void start_event_queue() {
-    GrMouseInitN(EVENT_QUEUE_SIZE);
-    GrMouseEraseCursor();
-}
 
 void check_event(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time) {
     do {

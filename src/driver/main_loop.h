@@ -16,12 +16,3 @@
 // flips paused; the keys "v", "x" and "s" act on the same event. While paused
 // it keeps taking events and does not return.
 void check_event(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time);
-
-// Called at start-up and at the end of the save command: starts the kit's
-// event queue, empty, and hides the pointer for good.
-void start_event_queue();
-
-// Called by check_event for every event it takes: the key commands of the
-// event's key code ("v", "x", "s"; any other code does nothing).
-void run_key_command(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time,
-                     int32_t key);

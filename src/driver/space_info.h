@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "display/graphics_services/grx.h"
+#include "display/graphics_services/grx_types.h"
 #include "rules/rule_table.h"
 
 struct space_info {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "images/image_file.h"
-#include "rules/text_file.h"
+#include "system/text_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "display/graphics_services/console.h"
-#include "display/graphics_services/file_sync.h"
+#include "system/console.h"
+#include "system/file_sync.h"
 #include "images/image_file.h"
 
 namespace {

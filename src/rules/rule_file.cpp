@@ -3,9 +3,9 @@
 // rotations of it; every other line is commentary.
 #include <cstdint>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "rules/rule_table.h"
-#include "rules/text_file.h"
+#include "system/text_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "space/cell_space.h"
 
 namespace {

@@ -26,19 +26,16 @@
 // Plane 0 of scan_buffer holds the marks; plane 1 holds the worklist of
 // dropped cells, in the order they dropped (one entry per dropped cell at
 // most, so it fits). At the end plane 0 is copied over plane 1, leaving the
-// final marks in both as the passes do. Then the space is drawn. Start
-// reading at scan.
+// final marks in both as the passes do. Drawing them is the display's
+// business (display/step_drawing.cpp). Start reading at compute_ring_marks.
 #include "space/ring_scan.h"
+#include "space/torus.h"
 
-#include "display/graphics_services/grx.h"
 
 namespace {
 
 // The mark a dropped candidate leaves behind: the state 2.
 constexpr int32_t DROPPED = 2;
-
-// Ring cells are drawn in the colour of this state.
-constexpr int32_t RING_COLOR_STATE = 6;
 
 bool is_candidate(int32_t state) {
     return state == 2 || state == 3;
@@ -84,8 +81,8 @@ int32_t make_first_pass(const space_info* info, const int32_t* now, int32_t* mar
     const int32_t h = info->space_height;
     int32_t end = 0;
     for (int32_t y = 0; y < h; y++) {
-        const row_triple rows = {now + ((y == 0) ? h - 1 : y - 1) * w, now + y * w,
-                                 now + ((y == h - 1) ? 0 : y + 1) * w};
+        const row_triple rows = {now + wrap_before(y, h) * w, now + y * w,
+                                 now + wrap_after(y, h) * w};
         const int32_t start = y * w;
         // Columns 0 and w - 1 wrap; those between need no test. In a space
         // one column wide the cell is its own left and right neighbour.
@@ -109,10 +106,10 @@ neighbours find_neighbours(const space_info* info, int32_t x, int32_t y) {
     const int32_t h = info->space_height;
     const int32_t row = y * w;
     return {
-        (y == 0) ? (h - 1) * w + x : row - w + x,
-        (x == w - 1) ? row : row + x + 1,
-        (y == h - 1) ? x : row + w + x,
-        (x == 0) ? row + w - 1 : row + x - 1,
+        wrap_before(y, h) * w + x,
+        row + wrap_after(x, w),
+        wrap_after(y, h) * w + x,
+        row + wrap_before(x, w),
     };
 }
 
@@ -147,10 +144,10 @@ void compute_marks(const space_info* info, const int32_t* cells, int32_t* marks,
         const int32_t x = work[next] % w;
         const int32_t y = work[next] / w;
         // The neighbours of the dropped cell, by their coordinates.
-        const int32_t up = (y == 0) ? h - 1 : y - 1;
-        const int32_t down = (y == h - 1) ? 0 : y + 1;
-        const int32_t left = (x == 0) ? w - 1 : x - 1;
-        const int32_t right = (x == w - 1) ? 0 : x + 1;
+        const int32_t up = wrap_before(y, h);
+        const int32_t down = wrap_after(y, h);
+        const int32_t left = wrap_before(x, w);
+        const int32_t right = wrap_after(x, w);
         end = recount_cell(info, marks, work, end, x, up);
         end = recount_cell(info, marks, work, end, right, y);
         end = recount_cell(info, marks, work, end, x, down);
@@ -158,41 +155,12 @@ void compute_marks(const space_info* info, const int32_t* cells, int32_t* marks,
     }
 }
 
-// Called when display_on and scan_on are both 1. Fills the block of every
-// cell that is a ring cell, is not empty now, or was not empty before.
-void draw_marks(const space_info* info, const int32_t* cells, const int32_t* marks) {
-    const int32_t w = info->space_width;
-    const int32_t h = info->space_height;
-    const int32_t p = info->pixel_size;
-    const int32_t* now = cells + info->current_plane;
-    const int32_t* before = cells + info->next_plane;
-    for (int32_t y = 0; y < h; y++) {
-        const int32_t top = info->origin_y + y * p;
-        for (int32_t x = 0; x < w; x++) {
-            const int32_t i = y * w + x;
-            int32_t state;
-            if (marks[i] == RING_MARK) {
-                state = RING_COLOR_STATE;
-            } else if (now[i] != 0) {
-                state = now[i];
-            } else if (before[i] != 0) {
-                state = 0;  // became empty: paint the background over it
-            } else {
-                continue;  // empty in both: the screen shows it already
-            }
-            const int32_t left = info->origin_x + x * p;
-            GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[state]);
-        }
-    }
-}
-
 }  // namespace
 
-void scan(space_info* info, const int32_t* cells, int32_t* scan_buffer) {
+void compute_ring_marks(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
     const int32_t size = info->space_width * info->space_height;
     int32_t* marks = scan_buffer;
     int32_t* other = scan_buffer + size;
     compute_marks(info, cells, marks, other);
     for (int32_t i = 0; i < size; i++) other[i] = marks[i];
-    if (info->display_on == 1 && info->scan_on == 1) draw_marks(info, cells, marks);
 }

@@ -1,7 +1,8 @@
-// The transition step: compute every cell that can change, redraw the cells
-// that changed, exchange the planes.
+// The transition step: compute every cell that can change, record which
+// tiles changed, exchange the planes. Drawing the changed cells is the
+// display's business (display/step_drawing.cpp), between the two.
 //
-// The space is cut into tiles (step_history.h). A tile is computed when it
+// The space is cut into tiles (step_tiles.h). A tile is computed when it
 // or one of its four neighbour tiles on the torus changed in the last step;
 // any other tile is left alone, because every cell of it saw the same
 // situation in the two generations before and so keeps its state, and the
@@ -13,11 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/display.h"
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "space/cell_space.h"
-#include "space/step_history.h"
+#include "space/step_tiles.h"
 #include "space/step_rows.h"
+#include "space/torus.h"
 
 namespace {
 
@@ -48,23 +49,14 @@ void mark_dirty_tiles(step_memory* memory) {
             continue;
         }
         const uint8_t* here = changed + static_cast<size_t>(ty) * across;
-        const uint8_t* above = changed + static_cast<size_t>(ty == 0 ? down - 1 : ty - 1) * across;
-        const uint8_t* below = changed + static_cast<size_t>(ty == down - 1 ? 0 : ty + 1) * across;
+        const uint8_t* above = changed + static_cast<size_t>(wrap_before(ty, down)) * across;
+        const uint8_t* below = changed + static_cast<size_t>(wrap_after(ty, down)) * across;
         for (int32_t tx = 0; tx < across; ++tx) {
-            int32_t left = tx == 0 ? across - 1 : tx - 1;
-            int32_t right = tx == across - 1 ? 0 : tx + 1;
+            int32_t left = wrap_before(tx, across);
+            int32_t right = wrap_after(tx, across);
             dirty[tx] = here[tx] | above[tx] | below[tx] | here[left] | here[right];
         }
     }
-}
-
-// The first and the end row of band ty of tiles.
-int32_t begin_of_band(int32_t ty) {
-    return ty * TILE_HEIGHT;
-}
-
-int32_t end_of_band(int32_t ty, int32_t height) {
-    return ty * TILE_HEIGHT + TILE_HEIGHT < height ? ty * TILE_HEIGHT + TILE_HEIGHT : height;
 }
 
 // Lists in columns the tile columns of band ty whose flag in flags is set;
@@ -89,7 +81,7 @@ void find_changed_tiles(const space_info* info, const int32_t* current, const in
         int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
         int32_t cells = end_of_tile_column(memory->dirty_columns[i], width) - x0;
         int32_t difference = 0;
-        for (int32_t y = begin_of_band(ty); difference == 0 && y < end_of_band(ty, info->space_height); ++y) {
+        for (int32_t y = begin_of_tile_row(ty); difference == 0 && y < end_of_tile_row(ty, info->space_height); ++y) {
             ptrdiff_t at = static_cast<ptrdiff_t>(y) * width + x0;
             difference = path == STEP_PATH_AVX2 ? differs_avx2(current + at, next + at, cells)
                                                 : differs_portable(current + at, next + at, cells);
@@ -108,8 +100,8 @@ void compute_tiles(const space_info* info, const int32_t* current, int32_t* next
         for (int32_t tx = 0; tx < memory->tiles_across; ++tx) changed[tx] = 0;
         int32_t count = list_columns(memory, memory->dirty, ty);
         if (count == 0) continue;
-        step_band band{current, next, info->space_width, info->space_height, begin_of_band(ty),
-                       end_of_band(ty, info->space_height), streaming, memory->rule_bytes};
+        step_band band{current, next, info->space_width, info->space_height, begin_of_tile_row(ty),
+                       end_of_tile_row(ty, info->space_height), streaming, memory->rule_bytes};
         if (path == STEP_PATH_AVX2) {
             compute_band_tiles_avx2(&band, memory->dirty_columns, count);
         } else {
@@ -120,36 +112,10 @@ void compute_tiles(const space_info* info, const int32_t* current, int32_t* next
     }
 }
 
-// Fills the block of every cell of row y, columns [x0, x1), whose new state
-// differs from its old one.
-void redraw_segment(space_info* info, const int32_t* old_row, const int32_t* new_row, int32_t y,
-                    int32_t x0, int32_t x1) {
-    for (int32_t x = x0; x < x1; ++x) {
-        if (new_row[x] != old_row[x]) display_cell(info, x, y, new_row[x]);
-    }
-}
-
-// Redraws the changed cells in row order, looking only into tiles that
-// changed.
-void redraw_changed_cells(space_info* info, const int32_t* current, const int32_t* next,
-                          const step_memory* memory) {
-    int32_t width = info->space_width;
-    for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
-        int32_t count = list_columns(memory, memory->changed, ty);
-        for (int32_t y = begin_of_band(ty); count > 0 && y < end_of_band(ty, info->space_height); ++y) {
-            ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-            for (int32_t i = 0; i < count; ++i) {
-                int32_t tx = memory->dirty_columns[i];
-                redraw_segment(info, current + row, next + row, y, tx * TILE_WIDTH, end_of_tile_column(tx, width));
-            }
-        }
-    }
-}
-
 }  // namespace
 
-void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
-                           step_memory* memory, step_path path) {
+void compute_generation_on_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                                step_memory* memory, step_path path) {
     if (memory->tiles_across != count_tiles(info->space_width, TILE_WIDTH) ||
         memory->tiles_down != count_tiles(info->space_height, TILE_HEIGHT)) {
         // Only a caller that mixes up two runs gets here; its flags would
@@ -162,13 +128,25 @@ void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule
     if (memory->fresh) copy_rule_bytes(memory, rule_table);
     mark_dirty_tiles(memory);
     compute_tiles(info, current, next, memory, path);
-    if (info->display_on == 1 && info->scan_on == 0) redraw_changed_cells(info, current, next, memory);
-    int32_t previous = info->current_plane;
-    info->current_plane = info->next_plane;
-    info->next_plane = previous;
     memory->fresh = 0;
 }
 
-void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {
-    simulate_cell_on_path(info, cells, rule_table, memory, has_avx2() ? STEP_PATH_AVX2 : STEP_PATH_PORTABLE);
+step_path choose_step_path() {
+    return has_avx2() ? STEP_PATH_AVX2 : STEP_PATH_PORTABLE;
+}
+
+void compute_generation(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                        step_memory* memory) {
+    compute_generation_on_path(info, cells, rule_table, memory, choose_step_path());
+}
+
+void exchange_planes(space_info* info) {
+    int32_t previous = info->current_plane;
+    info->current_plane = info->next_plane;
+    info->next_plane = previous;
+}
+
+void step_generation(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {
+    compute_generation(info, cells, rule_table, memory);
+    exchange_planes(info);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "space/cell_space.h"
-#include "space/step_history.h"
+#include "space/step_tiles.h"
 #include "space/step_rows.h"
 
 namespace {

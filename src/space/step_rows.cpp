@@ -2,8 +2,9 @@
 // the yardstick of the AVX2 loop.
 #include <cstddef>
 
-#include "space/step_history.h"
+#include "space/step_tiles.h"
 #include "space/step_rows.h"
+#include "space/torus.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ step_row make_step_row(const step_band* band, int32_t y) {
     int32_t width = band->width;
     int32_t height = band->height;
     ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-    ptrdiff_t above = static_cast<ptrdiff_t>(y == 0 ? height - 1 : y - 1) * width;
-    ptrdiff_t below = static_cast<ptrdiff_t>(y == height - 1 ? 0 : y + 1) * width;
+    ptrdiff_t above = static_cast<ptrdiff_t>(wrap_before(y, height)) * width;
+    ptrdiff_t below = static_cast<ptrdiff_t>(wrap_after(y, height)) * width;
     return step_row{band->current + above, band->current + row, band->current + below, band->next + row,
                     width, band->rule_table};
 }

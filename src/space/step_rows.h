@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "rules/rule_table.h"
+#include "space/torus.h"
 
 // The completed rule table as one byte an entry (the states 0 to 8 fit),
 // so that it takes a quarter of the cache; copied by the step from the
@@ -49,8 +50,8 @@ struct step_row {
 // with the column tests of the torus (column 0 and column width - 1). Used
 // for the first and last column and by the scalar loops.
 inline int32_t compute_edge_cell(const step_row* r, int32_t x) {
-    int32_t left = r->row[x == 0 ? r->width - 1 : x - 1];
-    int32_t right = r->row[x == r->width - 1 ? 0 : x + 1];
+    int32_t left = r->row[wrap_before(x, r->width)];
+    int32_t right = r->row[wrap_after(x, r->width)];
     return r->rule_table[situation_index(r->row[x], r->above[x], right, r->below[x], left)];
 }
 

@@ -16,8 +16,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "space/step_history.h"
+#include "space/step_tiles.h"
 #include "space/step_rows.h"
+#include "space/torus.h"
 
 #if defined(__x86_64__)
 
@@ -72,8 +73,8 @@ __attribute__((target("avx2"))) inline void pack_cells(const int32_t* row, int32
                                                        uint8_t* packed) {
     uint8_t* to = packed + 1;
     const int32_t* from = row + x0;
-    packed[0] = static_cast<uint8_t>(row[x0 == 0 ? width - 1 : x0 - 1]);
-    packed[count + 1] = static_cast<uint8_t>(row[x0 + count == width ? 0 : x0 + count]);
+    packed[0] = static_cast<uint8_t>(row[wrap_before(x0, width)]);
+    packed[count + 1] = static_cast<uint8_t>(row[wrap_after(x0 + count - 1, width)]);
     if (count < CHUNK) {
         for (int32_t k = 0; k < count; ++k) to[k] = static_cast<uint8_t>(from[k]);
         return;

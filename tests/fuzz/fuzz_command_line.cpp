@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "driver/command_line.h"
 #include "driver/space_info.h"
 #include "fuzz_support.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "driver/space_info.h"
 #include "fuzz_support.h"
 #include "images/image_file.h"

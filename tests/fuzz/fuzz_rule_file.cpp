@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "fuzz_support.h"
 #include "rules/rule_table.h"
 

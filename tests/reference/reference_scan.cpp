@@ -1,14 +1,12 @@
 // The literal ring highlighting, pass by pass, and the spiral chain fixture.
-// Start reading at reference_scan.
+// Start reading at reference_scan_marks.
 #include "reference/reference_scan.h"
 
-#include "display/graphics_services/grx.h"
 #include "space/ring_scan.h"
 
 namespace {
 
-// The state 2 and 3 cells are the candidates; state 6 colours a ring.
-constexpr int32_t RING_COLOR_STATE = 6;
+// The state 2 and 3 cells are the candidates.
 
 // Element of cell (x, y) in a plane starting at plane_start.
 int32_t element_of(const int32_t* array, int32_t plane_start, int32_t width, int32_t x, int32_t y) {
@@ -77,34 +75,6 @@ int reference_scan_marks(const space_info* info, const int32_t* cells, int32_t* 
         source = target;
         target = old_source;
     }
-    return passes;
-}
-
-void reference_scan_draw(const space_info* info, const int32_t* cells, const int32_t* scan_buffer) {
-    const int32_t w = info->space_width;
-    const int32_t h = info->space_height;
-    const int32_t p = info->pixel_size;
-    for (int32_t y = 0; y < h; y++) {
-        for (int32_t x = 0; x < w; x++) {
-            const int32_t i = y * w + x;
-            const int32_t left = info->origin_x + x * p;
-            const int32_t top = info->origin_y + y * p;
-            const int32_t now = cells[info->current_plane + i];
-            const int32_t before = cells[info->next_plane + i];
-            if (scan_buffer[i] == RING_MARK) {
-                GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[RING_COLOR_STATE]);
-            } else if (now != 0) {
-                GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[now]);
-            } else if (before != 0) {
-                GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[0]);
-            }
-        }
-    }
-}
-
-int reference_scan(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
-    const int passes = reference_scan_marks(info, cells, scan_buffer);
-    if (info->display_on == 1 && info->scan_on == 1) reference_scan_draw(info, cells, scan_buffer);
     return passes;
 }
 

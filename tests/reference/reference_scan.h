@@ -1,6 +1,6 @@
 // The literal ring highlighting: candidates into plane 0 of scan_buffer,
 // then whole passes that read one plane and write the other, exchanged until
-// a pass changes nothing, then the drawing of every cell in row order. It is
+// a pass changes nothing (the literal drawing is in reference_drawing.h). It is
 // written step by step from the behaviour it stands for, with no shortcut,
 // and is the yardstick of the production scan (src/space/ring_scan.cpp) in
 // the differential tests and the benchmarks.
@@ -18,15 +18,6 @@
 // both planes of scan_buffer hold the final marks. Draws nothing. Returns the
 // number of passes made, the last of which changed nothing.
 int reference_scan_marks(const space_info* info, const int32_t* cells, int32_t* scan_buffer);
-
-// Called by tests after reference_scan_marks. Draws every cell from the
-// final marks in plane 0 of scan_buffer, as the ring highlighting draws when
-// display_on and scan_on are both 1 (this function does not look at them).
-void reference_scan_draw(const space_info* info, const int32_t* cells, const int32_t* scan_buffer);
-
-// The whole literal ring highlighting: the marks, then the drawing only when
-// display_on and scan_on are both 1. Returns the number of passes.
-int reference_scan(const space_info* info, const int32_t* cells, int32_t* scan_buffer);
 
 // Fills plane (width x height elements, row by row) with 0 and draws into it
 // one open chain of cells in state 2: a square spiral inward from the cell

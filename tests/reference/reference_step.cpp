@@ -1,10 +1,9 @@
 // The literal transition step.
 #include "reference/reference_step.h"
 
-#include "display/display.h"
 #include "rules/rule_table.h"
 
-void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table) {
+void reference_compute_generation(const space_info* info, int32_t* cells, const int32_t* rule_table) {
     int32_t width = info->space_width;
     int32_t height = info->space_height;
     const int32_t* current = cells + info->current_plane;
@@ -23,15 +22,15 @@ void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* ru
             next[y * width + x] = rule_table[situation_index(c, t, r, b, l)];
         }
     }
-    if (info->display_on == 1 && info->scan_on == 0) {
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                int32_t state = next[y * width + x];
-                if (state != current[y * width + x]) display_cell(info, x, y, state);
-            }
-        }
-    }
+}
+
+void reference_exchange_planes(space_info* info) {
     int32_t previous = info->current_plane;
     info->current_plane = info->next_plane;
     info->next_plane = previous;
+}
+
+void reference_step_generation(space_info* info, int32_t* cells, const int32_t* rule_table) {
+    reference_compute_generation(info, cells, rule_table);
+    reference_exchange_planes(info);
 }

@@ -6,7 +6,7 @@
 
 #include "driver/space_info.h"
 #include "space/cell_space.h"
-#include "space/step_history.h"
+#include "space/step_tiles.h"
 
 // The portable path, and the AVX2 path where the processor has it.
 std::vector<step_path> get_available_paths();

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 #include "display/graphics_services/grx_kit.h"
 
 namespace {

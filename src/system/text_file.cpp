@@ -1,5 +1,5 @@
 // Text-mode reading of rule and image files.
-#include "rules/text_file.h"
+#include "system/text_file.h"
 
 
 int open_text_file(text_file* file, const char* name) {

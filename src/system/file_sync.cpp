@@ -1,5 +1,5 @@
 // The disk side of saving a file.
-#include "display/graphics_services/file_sync.h"
+#include "system/file_sync.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The console of the text mode: standard error, standard output, the key
 // wait and the line read. Both reads go through the buffered standard input
 // so that they take the bytes of a script in order.
-#include "display/graphics_services/console.h"
+#include "system/console.h"
 
 #include <signal.h>
 #include <termios.h>

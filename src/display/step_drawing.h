@@ -1,0 +1,30 @@
+// The step and ring highlighting as the window shows them: each is the
+// engine's computation followed by the drawing of what it found. The main
+// loop and the key commands call these; front ends without a screen call
+// the engine's compute_generation and compute_ring_marks directly.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/space_info.h"
+#include "space/step_memory.h"
+#include "space/step_tiles.h"
+
+// Called once a generation by the main loop: compute_generation, then, when
+// display_on is 1 and scan_on is 0, fills the block of each changed cell in
+// its new state's colour (in row order, after all next states are
+// computed), then exchange_planes. The plane at next_plane then holds the
+// previous generation. Allocates nothing.
+void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory);
+
+// simulate_cell on a chosen step path, for tests that compare the paths.
+void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
+                           step_memory* memory, step_path path);
+
+// Called after a step while drawing and ring highlighting are both on, and
+// by the keys "v", "x" and the save command: compute_ring_marks into
+// scan_buffer, then, when display_on and scan_on are both 1, draws every
+// cell: a ring cell in the colour of state 6, another non-empty cell in
+// its own colour, a cell that is 0 now but was not 0 in the plane at
+// next_plane in the colour of state 0. Changes neither plane of cells.
+void scan(space_info* info, const int32_t* cells, int32_t* scan_buffer);

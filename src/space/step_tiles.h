@@ -1,0 +1,49 @@
+// The tile grid of the step and its paths: the size of the tiles that the
+// step memory (step_memory.h) keeps flags for, the rows and columns a tile
+// covers, and the choice of the loop that computes rows. Read by the
+// display to find the changed cells, and by tests and benchmarks that pick
+// a path. Start reading at step.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/space_info.h"
+#include "space/cell_space.h"
+
+// Tiles are TILE_WIDTH cells wide (a few cache lines of a row) and
+// TILE_HEIGHT rows high: small enough that a quiet space costs little,
+// large enough that their flags cost nothing.
+constexpr int32_t TILE_WIDTH = 64;
+constexpr int32_t TILE_HEIGHT = 16;
+
+// The number of tiles that cells cells make, the last one partial.
+constexpr int32_t count_tiles(int32_t cells, int32_t tile_size) {
+    return cells / tile_size + (cells % tile_size != 0);
+}
+
+// The end (one past the last cell) of tile column tx in a row width cells
+// wide: the last tile of a row may be partial.
+constexpr int32_t end_of_tile_column(int32_t tx, int32_t width) {
+    return tx * TILE_WIDTH + TILE_WIDTH < width ? tx * TILE_WIDTH + TILE_WIDTH : width;
+}
+
+// The first row of tile row ty, and its end (one past its last row) in a
+// space height rows high: the last tile row may be partial.
+constexpr int32_t begin_of_tile_row(int32_t ty) {
+    return ty * TILE_HEIGHT;
+}
+
+constexpr int32_t end_of_tile_row(int32_t ty, int32_t height) {
+    return ty * TILE_HEIGHT + TILE_HEIGHT < height ? ty * TILE_HEIGHT + TILE_HEIGHT : height;
+}
+
+// The two ways of computing a row: the portable loop and the AVX2 loop.
+enum step_path { STEP_PATH_PORTABLE, STEP_PATH_AVX2 };
+
+// compute_generation on a chosen path (the AVX2 path only where has_avx2()
+// is 1; otherwise the portable one).
+void compute_generation_on_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                                step_memory* memory, step_path path);
+
+// The fastest path this processor can run; compute_generation takes it.
+step_path choose_step_path();

@@ -1,0 +1,59 @@
+// The literal drawing of the step and of ring highlighting.
+#include "reference_drawing/reference_drawing.h"
+
+#include "display/display.h"
+#include "display/graphics_services/grx.h"
+#include "reference/reference_scan.h"
+#include "reference/reference_step.h"
+#include "space/ring_scan.h"
+
+namespace {
+
+// Ring cells are drawn in the colour of this state.
+constexpr int32_t RING_COLOR_STATE = 6;
+
+}  // namespace
+
+void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table) {
+    reference_compute_generation(info, cells, rule_table);
+    const int32_t width = info->space_width;
+    const int32_t* current = cells + info->current_plane;
+    const int32_t* next = cells + info->next_plane;
+    if (info->display_on == 1 && info->scan_on == 0) {
+        for (int32_t y = 0; y < info->space_height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                int32_t state = next[y * width + x];
+                if (state != current[y * width + x]) display_cell(info, x, y, state);
+            }
+        }
+    }
+    reference_exchange_planes(info);
+}
+
+void reference_scan_draw(const space_info* info, const int32_t* cells, const int32_t* scan_buffer) {
+    const int32_t w = info->space_width;
+    const int32_t h = info->space_height;
+    const int32_t p = info->pixel_size;
+    for (int32_t y = 0; y < h; y++) {
+        for (int32_t x = 0; x < w; x++) {
+            const int32_t i = y * w + x;
+            const int32_t left = info->origin_x + x * p;
+            const int32_t top = info->origin_y + y * p;
+            const int32_t now = cells[info->current_plane + i];
+            const int32_t before = cells[info->next_plane + i];
+            if (scan_buffer[i] == RING_MARK) {
+                GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[RING_COLOR_STATE]);
+            } else if (now != 0) {
+                GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[now]);
+            } else if (before != 0) {
+                GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[0]);
+            }
+        }
+    }
+}
+
+int reference_scan(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
+    const int passes = reference_scan_marks(info, cells, scan_buffer);
+    if (info->display_on == 1 && info->scan_on == 1) reference_scan_draw(info, cells, scan_buffer);
+    return passes;
+}
