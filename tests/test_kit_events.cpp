@@ -5,6 +5,8 @@
 // handed out into a transcript that the test then reads.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -169,6 +171,42 @@ TEST_F(events_test, a_bad_line_ends_the_run_with_its_line_number) {
             },
             testing::ExitedWithCode(1), "^GRX20EVENTS line 4: bad line \"" + escape_for_regex(line) + "\".\n$");
         EXPECT_EQ(transcript(), "left\n");  // read only when a request reaches it
+    }
+}
+
+// An over-long line is refused as soon as it passes the longest line, 4095
+// characters, shown cut to 4096; so an endless file ends the run at once.
+// Each child has ten seconds before an alarm ends it: a reader that reads
+// on to the line's end never gets there.
+TEST_F(events_test, an_over_long_line_is_refused_before_its_end) {
+    struct long_line_case {
+        const char* name;
+        std::string file;  // the event file's name; empty: a file in the folder holding content
+        std::string content;
+        std::string message;
+    };
+    const std::string cut(4096, 'k');
+    const long_line_case cases[] = {
+        {"endless NUL bytes", "/dev/zero", "", "^GRX20EVENTS line 1: bad line \"\".\n$"},
+        {"4095 characters: not too long, just bad", "", "left\n" + std::string(4095, 'k') + "\n",
+         "^GRX20EVENTS line 2: bad line \"" + std::string(4095, 'k') + "\".\n$"},
+        {"4096 characters", "", "left\n" + cut + "\nright\n", "^GRX20EVENTS line 2: bad line \"" + cut + "\".\n$"},
+        {"8 MB with no line end", "", "left\n" + std::string(8 << 20, 'k'), "^GRX20EVENTS line 2: bad line \"" + cut + "\".\n$"},
+    };
+    for (const long_line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((folder + "/transcript").c_str());
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                start(c.content);
+                if (!c.file.empty()) setenv("GRX20EVENTS", c.file.c_str(), 1);
+                request(ALL_KINDS);
+                request(ALL_KINDS);
+                std::exit(STATUS_SCRIPT_NOT_ENDED);
+            },
+            testing::ExitedWithCode(1), c.message);
+        EXPECT_EQ(transcript(), c.file.empty() ? "left\n" : "");
     }
 }
 

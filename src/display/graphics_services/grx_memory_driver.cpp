@@ -67,6 +67,8 @@ void open_script() {
 }
 
 // Reads the next line without its line end into the buffer; 0 at the end.
+// A line is refused as soon as it grows past the longest (shown cut), so an
+// endless file such as /dev/zero ends the run too.
 int read_script_line() {
     if (script.file == nullptr) return 0;
     int c = std::getc(script.file);
@@ -74,11 +76,13 @@ int read_script_line() {
     ++script.line_number;
     size_t length = 0;
     for (; c != EOF && c != '\n'; c = std::getc(script.file)) {
-        if (length > LONGEST_LINE) continue;  // too long: shown cut, then refused
         script.line[length++] = static_cast<char>(c);
+        if (length > LONGEST_LINE) {
+            script.line[length] = '\0';
+            reject_line();
+        }
     }
     script.line[length] = '\0';
-    if (length > LONGEST_LINE) reject_line();
     return 1;
 }
 
