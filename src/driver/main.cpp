@@ -6,11 +6,18 @@
 #include "driver/command_line.h"
 #include "driver/main_loop.h"
 #include "driver/space_info.h"
+#include "system/console.h"
 
 int main(int argc, char** argv) {
+    // Before any file is opened, so that none takes a standard stream's place.
+    open_missing_standard_streams();
     // A save beyond the file-size limit must fail like any write, so that
     // the save command can report it; by default the signal ends the run.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Messages are advice: when the reader of standard error has gone
+    // (`kessarin 2>&1 | tee log`, and tee ends), the message is lost, and
+    // the run and its saves go on.
+    std::signal(SIGPIPE, SIG_IGN);
     space_info info;
     set_default_space_info(&info);
     char rule_name_buffer[] = "rulekess";

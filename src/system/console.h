@@ -9,7 +9,14 @@
 
 #include <cstddef>
 
-// Writes a formatted message to standard error at once.
+// Called first thing at start-up: each of the descriptors 0 to 2 that is
+// closed gets /dev/null, so that no file the program opens later takes the
+// place of a standard stream (a script read as typed input, a message
+// written into a file or a connection).
+void open_missing_standard_streams();
+
+// Writes a formatted message to standard error at once. A message that
+// cannot be written is lost; the run goes on.
 void write_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes a formatted text to standard output at once.
@@ -28,10 +35,12 @@ struct process_end {
 // status 1. Used for every fatal condition; it never returns.
 [[noreturn]] void end_with_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Waits for one key press. On a terminal the key is read without echo and
-// the terminal is restored afterwards (also when a signal ends the process
-// during the wait); otherwise one byte is read, and the end of input returns
-// at once. The key is thrown away.
+// Waits for one key press. On a terminal the key is read without echo, all
+// of its bytes are taken (an arrow sends several), and the terminal is
+// restored afterwards; a signal that ends the process during the wait
+// restores it too, and Ctrl-Z restores it while the process is stopped and
+// takes key mode back when it continues. Otherwise one byte is read, and
+// the end of input returns at once. The key is thrown away.
 void wait_key();
 
 // Reads one line into buffer (size bytes, at least 1): at most size - 1
