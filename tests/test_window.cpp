@@ -242,4 +242,48 @@ TEST_F(window_test, clicks_and_keys_drive_the_run_in_a_real_window) {
     EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "kessarin ended: " << read_file(folder + "/kessarin.log");
 }
 
+// How many saves the program has started so far.
+int count_saves(const std::string& log) {
+    int saves = 0;
+    for (size_t at = log.find("File name?"); at != std::string::npos; at = log.find("File name?", at + 1)) ++saves;
+    return saves;
+}
+
+// A held "s" saves once, however long it is held. Standard input is at its
+// end, so each save is cancelled at once and the window comes back while
+// the key is still down: there the X server's repeats of the key reach a
+// window that never saw it pressed. Held with "keydown", or left held when
+// the release that "key --window" sends after the press cannot reach the
+// window that the save closed. Once the key is released, the next press
+// saves again.
+TEST_F(window_test, a_held_key_enters_the_queue_once) {
+    start_kessarin();
+    if (HasFatalFailure()) return;
+    const std::string log = folder + "/kessarin.log";
+    // Each save opens a new window: the one to send to is looked up again.
+    const char* const holds[] = {"xdotool keydown s", "xdotool key --window WINDOW s"};
+    int expected = 0;
+    for (const char* hold : holds) {
+        SCOPED_TRACE(hold);
+        std::string command = hold;
+        size_t at = command.find("WINDOW");
+        if (at != std::string::npos) command.replace(at, 6, run("xdotool search --name '^kessarin$' | head -1"));
+        run(command);
+        ++expected;
+        // The server repeats a held key after 660 ms, 25 times a second.
+        for (int i = 0; i < 30 && count_saves(read_file(log)) < expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(count_saves(read_file(log)), expected) << read_file(log);
+        run("xdotool keyup s");
+    }
+    run("xdotool key s");
+    ++expected;
+    for (int i = 0; i < 50 && count_saves(read_file(log)) < expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(count_saves(read_file(log)), expected) << read_file(log);
+    int status = 0;
+    EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "kessarin ended: " << read_file(log);
+}
+
 }  // namespace

@@ -8,7 +8,15 @@
 // is not held up by the window.
 // A request that comes right after the last one with nothing drawn in
 // between, again and again, is a paused run spinning: it sleeps a little.
+//
+// A key enters the queue once per press. Repeats of a held key are dropped,
+// and so is a key that was already held when the window was opened: the
+// save command closes the window at the press of "s", and SDL forgets the
+// keys of a closed window, so the held key's repeats in the next window
+// would look like fresh presses (one save after another while the key is
+// held, or for ever when its release was lost).
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <chrono>
 #include <cstddef>
@@ -42,6 +50,20 @@ constexpr int32_t BUTTON_LEFT = 1, BUTTON_RIGHT = 2, BUTTON_MIDDLE = 4;
 constexpr int32_t SHIFT_RIGHT = 0x01, SHIFT_LEFT = 0x02, SHIFT_CTRL = 0x04, SHIFT_ALT = 0x08;
 // Key codes of keys without a character: over 255, one for each scancode.
 constexpr int32_t NO_CHARACTER_BASE = 256;
+// An X keyboard's state: one bit for each of its 256 key codes.
+constexpr int KEYMAP_BYTES = 32;
+
+// The X server's own state of the keys, asked through the X library that
+// SDL has loaded already; on other video drivers there is none.
+using query_keymap_function = int (*)(Display*, char*);
+
+struct held_keys {
+    Display* display;              // null: not an X display
+    query_keymap_function query;   // XQueryKeymap
+    char at_open[KEYMAP_BYTES];    // keys held since the window opened, not yet seen released
+    int32_t any_at_open;
+    int32_t drop_next_text;        // the key press just dropped may bring its text too
+};
 
 struct sdl_window_state {
     int32_t video_started;
@@ -53,6 +75,7 @@ struct sdl_window_state {
     uint32_t drawings_seen;  // the screen's drawing count at the last request
     int32_t spin_streak;
     Uint64 last_event_ms;
+    held_keys keys;
 };
 sdl_window_state sdl = {};
 
@@ -169,6 +192,67 @@ void put_text_events(const char* text) {
     }
 }
 
+// Called when a window has opened: notes which keys the X server holds
+// down now, so that their repeats in this window are not taken for presses.
+void note_keys_held_at_open() {
+    held_keys* keys = &sdl.keys;
+    keys->any_at_open = 0;
+    keys->drop_next_text = 0;
+    if (keys->display == nullptr) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        void* library = SDL_LoadObject("libX11.so.6");  // loaded by SDL already: the same library
+        if (library == nullptr) return;
+        keys->query = reinterpret_cast<query_keymap_function>(SDL_LoadFunction(library, "XQueryKeymap"));
+        if (keys->query == nullptr) return;
+        keys->display = info.info.x11.display;
+    }
+    keys->query(keys->display, keys->at_open);
+    for (int i = 0; i < KEYMAP_BYTES; ++i) keys->any_at_open |= keys->at_open[i] != 0;
+}
+
+// Called on a key press, a key release and when the window gains the
+// focus: keys that the server no longer holds leave the set of keys held
+// since the opening for good (a release in this window, or elsewhere).
+// Writes the keys held now into now.
+void forget_released_keys(char* now) {
+    held_keys* keys = &sdl.keys;
+    keys->query(keys->display, now);
+    int32_t any_still = 0;
+    for (int i = 0; i < KEYMAP_BYTES; ++i) {
+        keys->at_open[i] = static_cast<char>(keys->at_open[i] & now[i]);
+        any_still |= keys->at_open[i] != 0;
+    }
+    keys->any_at_open = any_still;
+}
+
+// Whether a key press that SDL reports as new comes from a key held since
+// the window opened: it does when every key held now was held at the
+// opening (the server repeats only the key pressed last).
+bool is_held_since_open() {
+    if (!sdl.keys.any_at_open) return false;
+    char now[KEYMAP_BYTES];
+    forget_released_keys(now);
+    int32_t any_new = 0;
+    for (int i = 0; i < KEYMAP_BYTES; ++i) any_new |= (now[i] & ~sdl.keys.at_open[i]) != 0;
+    return sdl.keys.any_at_open && !any_new;
+}
+
+// A key release, or the focus back: a key held since the opening may be up.
+void notice_key_release() {
+    char now[KEYMAP_BYTES];
+    if (sdl.keys.any_at_open) forget_released_keys(now);
+}
+
+// A key press that is not a press of its own: a repeat, or a key held
+// since before the window opened. Its text, which SDL sends next, goes too.
+bool is_repeat(const SDL_KeyboardEvent& key) {
+    bool repeat = key.repeat != 0 || is_held_since_open();
+    sdl.keys.drop_next_text = repeat;
+    return repeat;
+}
+
 [[noreturn]] void end_on_close() {
     SDL_Quit();
     std::fflush(nullptr);
@@ -183,6 +267,7 @@ void handle_event(const SDL_Event& event) {
             end_on_close();
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_on_close();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) notice_key_release();
             sdl.needs_present = 1;  // exposed, resized, shown: draw the window again
             break;
         case SDL_MOUSEBUTTONDOWN: {
@@ -194,11 +279,19 @@ void handle_event(const SDL_Event& event) {
             break;
         }
         case SDL_KEYDOWN: {
+            if (is_repeat(event.key)) break;
             int32_t key = get_key_code(event.key.keysym);
             if (key != 0) put_event(GR_EVENT_KEY_PRESS, key, 0, 0);
             break;
         }
+        case SDL_KEYUP:
+            notice_key_release();
+            break;
         case SDL_TEXTINPUT:
+            if (sdl.keys.drop_next_text) {
+                sdl.keys.drop_next_text = 0;
+                break;
+            }
             put_text_events(event.text.text);
             break;
         default:
@@ -263,6 +356,7 @@ void open_sdl_window(const grx_screen* screen) {
                                     screen->width, screen->height);
     if (sdl.texture == nullptr) fail_window("texture");
     SDL_StartTextInput();
+    note_keys_held_at_open();
     sdl.needs_present = 1;
     sdl.last_present = clock_type::time_point{};
     sdl.last_pump = clock_type::time_point{};
