@@ -70,6 +70,11 @@ void put_kit_event(const GrMouseEvent* event);
 // process at the script's end.
 void request_memory_events();
 
+// Memory driver. Forgets the event script: the next request opens the file
+// that GRX20EVENTS names afresh and reads it from its start. For the fuzz
+// target, which reads many scripts in one process.
+void restart_memory_events();
+
 // Window driver. open_sdl_window is called by GrSetMode once the screen
 // buffer has the size asked; it opens (or reopens) the window for it or
 // ends the process with "GrSetMode: ...". close_sdl_window is called on the

@@ -170,7 +170,7 @@ script_line parse_line() {
 // The run is stopped from outside: the script has nothing more to give.
 [[noreturn]] void end_script() {
     std::fflush(nullptr);
-    std::exit(0);
+    end_process(0);
 }
 
 }  // namespace
@@ -200,4 +200,9 @@ void request_memory_events() {
         }
     }
     end_script();
+}
+
+void restart_memory_events() {
+    if (script.file != nullptr) std::fclose(script.file);
+    script = {};
 }
