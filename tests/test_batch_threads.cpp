@@ -1,7 +1,9 @@
-// Every thread count gives the same run: statistics with rings, the saved
-// images and the pictures of 1 to 8 threads are byte for byte those of one
-// thread, on spaces whose height is not a multiple of the band of tile
-// rows (16) and whose width is not one of the tile (64).
+// The generation loop of the batch tool: every thread count gives the same
+// run (statistics with rings, the saved images and the pictures of 1 to 8
+// threads are byte for byte those of one thread, on spaces whose height is
+// not a multiple of the band of tile rows, 16, and whose width is not one
+// of the tile, 64), and no generation allocates (counted by a preloaded
+// library).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +52,30 @@ TEST(BatchThreads, OneToEightThreadsGiveIdenticalOutputs) {
             EXPECT_EQ(picture, first_picture) << c.what << ", " << threads << " threads";
         }
     }
+}
+
+// The allocation count of a run of generations generations on 4 threads,
+// every generation sampled with its rings.
+unsigned long count_allocations(const scratch_folder& folder, int generations) {
+    std::string count_file = folder.file("count");
+    program_result result = run_binary(
+        KESSARIN_BATCH_BINARY,
+        {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-t", "4", "-n",
+         std::to_string(generations), "--rings", "--stats", "s.csv"},
+        "", {{"LD_PRELOAD", KESSARIN_ALLOCATION_COUNTER}, {"KESSARIN_ALLOCATIONS", count_file}}, folder.path);
+    EXPECT_EQ(result.exit_status, 0) << result.error;
+    return std::stoul("0" + read_file(count_file));
+}
+
+TEST(BatchThreads, NoGenerationAllocates) {
+#ifdef KESSARIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime must come first; this build counts nothing";
+#endif
+    scratch_folder folder;
+    unsigned long few = count_allocations(folder, 10);
+    unsigned long many = count_allocations(folder, 400);
+    EXPECT_GT(few, 0u);  // the counter is really in place
+    EXPECT_EQ(few, many);
 }
 
 }  // namespace
