@@ -189,4 +189,7 @@ void run_batch(const batch_options* options) {
     }
     stop_step_team(run.team);
     finish_outputs(&run);
+    // The arrays of allocate_cell_arrays belong to this frame for the whole
+    // run, as in the interactive program: the process ends here.
+    end_process(0);
 }
