@@ -83,8 +83,6 @@ void prepare_outputs(batch_run* run) {
 void write_sample_files(batch_run* run, int64_t generation) {
     char name[SAMPLE_NAME_SIZE];
     const batch_options* options = run->options;
-    if (options->save_pattern.text.empty() && options->png_pattern.text.empty()) return;
-    clear_progress_bar(&run->bar);  // a message must not land behind the bar; it comes back soon
     if (!options->save_pattern.text.empty()) {
         format_sample_name(&options->save_pattern, generation, name);
         if (!save_sample_image(run, name)) end_run(run);
