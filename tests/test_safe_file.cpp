@@ -260,6 +260,26 @@ TEST(SafeFile, AFileWithOtherHardLinksIsWrittenInPlace) {
     }
 }
 
+TEST(SafeFile, AStreamWritesIntoTheSafeFile) {
+    scoped_folder folder;
+    std::string name = folder.path + "/out.rle";
+    write_file(name, OLD_CONTENT);
+    safe_file file;
+    ASSERT_EQ(open_safe_file(&file, name.c_str()), 1);
+    FILE* stream = open_safe_stream(&file);
+    ASSERT_NE(stream, nullptr);
+    std::string expected;
+    for (int line = 0; line < 20000; ++line) {  // more than a buffer of either kind
+        fprintf(stream, "line %d\n", line);
+        expected += "line " + std::to_string(line) + "\n";
+    }
+    EXPECT_EQ(read_file(name), OLD_CONTENT);  // nothing under the name before the end
+    ASSERT_EQ(fclose(stream), 0);
+    ASSERT_EQ(finish_safe_file(&file), 1);
+    EXPECT_EQ(read_file(name), expected);
+    EXPECT_EQ(list_folder(folder.path), std::vector<std::string>{"out.rle"});
+}
+
 // Saves that need rights enforced: what the folder and the old file are,
 // and how the save must end.
 struct rights_enforced_case {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -115,7 +116,24 @@ naming_result put_under_name(safe_file* file) {
     return (error == EBUSY || error == EXDEV) && file->target >= 0 ? REFUSED : FAILED;
 }
 
+// The stream's way into the safe file: all bytes or an error.
+ssize_t write_from_stream(void* cookie, const char* bytes, size_t count) {
+    auto* file = static_cast<safe_file*>(cookie);
+    write_safe_file(file, bytes, count);
+    if (file->failed) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<ssize_t>(count);
+}
+
 }  // namespace
+
+FILE* open_safe_stream(safe_file* file) {
+    cookie_io_functions_t functions = {};
+    functions.write = write_from_stream;
+    return fopencookie(file, "w", functions);
+}
 
 void write_safe_file(safe_file* file, const char* bytes, size_t count) {
     file->size += static_cast<off_t>(count);

@@ -23,6 +23,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Where the bytes of a save go while it is written.
@@ -70,6 +71,12 @@ int open_safe_file_way(safe_file* file, const char* file_name, safe_file_way way
 // Called for the bytes of the file in order, as many times as needed.
 // Write errors are remembered and reported by finish_safe_file.
 void write_safe_file(safe_file* file, const char* bytes, size_t count);
+
+// For writers that print into a C stream: returns a buffered stream whose
+// bytes go to write_safe_file, or nullptr when none can be made. Close it
+// with fclose before finish_safe_file; a write error shows in the stream
+// (ferror, fclose) as well as in finish_safe_file.
+FILE* open_safe_stream(safe_file* file);
 
 // Called once after the last byte. Puts the file on the disk under its
 // name and returns 1 when it is there whole; returns 0 when it cannot be
