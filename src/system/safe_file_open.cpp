@@ -29,7 +29,7 @@ std::string read_link(const std::string& path) {
     for (;;) {
         ssize_t length = readlink(path.c_str(), target.data(), target.size());
         if (length < 0) return {};
-        if (static_cast<size_t>(length) < target.size()) return target.substr(0, length);
+        if (static_cast<size_t>(length) < target.size()) return target.substr(0, static_cast<size_t>(length));
         target.resize(target.size() * 2);
     }
 }
