@@ -20,7 +20,7 @@ namespace {
 // How the new file's naming went.
 enum naming_result {
     NAMED,    // the new file has the name, the folder is synced
-    REFUSED,  // the name cannot be renamed over (a bind-mounted file): copy in
+    REFUSED,  // the name may not be renamed over (a bind-mounted file): copy in
     FAILED,
 };
 
@@ -111,9 +111,13 @@ naming_result put_under_name(safe_file* file) {
         if (file->folder_readable) sync_folder(file->folder);
         return NAMED;
     }
+    // A name that may not be renamed over (a mount point, a sticky folder's
+    // file of another user) can still be written into; a full disk or a
+    // broken one cannot, and is better not tried on the old file.
     const int error = errno;
     remove_temporary_name(file);
-    return (error == EBUSY || error == EXDEV) && file->target >= 0 ? REFUSED : FAILED;
+    const bool refused = error == EBUSY || error == EXDEV || error == EPERM || error == EACCES;
+    return refused && file->target >= 0 ? REFUSED : FAILED;
 }
 
 // The stream's way into the safe file: all bytes or an error.
