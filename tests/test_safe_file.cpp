@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -278,6 +279,28 @@ TEST(SafeFile, AStreamWritesIntoTheSafeFile) {
     ASSERT_EQ(finish_safe_file(&file), 1);
     EXPECT_EQ(read_file(name), expected);
     EXPECT_EQ(list_folder(folder.path), std::vector<std::string>{"out.rle"});
+}
+
+// In a child with files limited to 1000 bytes (the limit's signal ignored,
+// as the program does): a save of a larger file must fail.
+[[noreturn]] void save_under_size_limit(const std::string& name) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::_Exit(save(name, std::string(5000, '5')) == 0 ? CHILD_AS_EXPECTED : CHILD_OTHERWISE);
+}
+
+// The file written in place is written whole beside it first: a failing
+// write never reaches the old content.
+TEST(SafeFile, AFailedSaveOfAHardLinkedFileLeavesItAsItWas) {
+    scoped_folder folder;
+    std::string name = folder.path + "/out.img", other = folder.path + "/other.img";
+    write_file(name, OLD_CONTENT);
+    ASSERT_EQ(link(name.c_str(), other.c_str()), 0);
+    EXPECT_EXIT(save_under_size_limit(name), testing::ExitedWithCode(CHILD_AS_EXPECTED), "");
+    EXPECT_EQ(read_file(name), OLD_CONTENT);
+    EXPECT_EQ(read_file(other), OLD_CONTENT);
+    EXPECT_EQ(list_folder(folder.path), (std::vector<std::string>{"other.img", "out.img"}));
 }
 
 // Saves that need rights enforced: what the folder and the old file are,
