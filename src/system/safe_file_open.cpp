@@ -147,6 +147,12 @@ int create_temporary(safe_file* file, safe_file_way way) {
     return create_named(file);
 }
 
+// Ends an open_safe_file that cannot go on: nothing stays open.
+int give_up(safe_file* file) {
+    release_safe_file(file);
+    return 0;
+}
+
 }  // namespace
 
 std::string make_temporary_name(const std::string& name) {
@@ -173,22 +179,22 @@ int open_safe_file_way(safe_file* file, const char* file_name, safe_file_way way
     std::filesystem::path split(path);
     file->name = split.filename().string();
     std::string folder = split.parent_path().empty() ? "." : split.parent_path().string();
-    if (file->name.empty() || !open_folder(file, folder)) return release_safe_file(file), 0;
+    if (file->name.empty() || !open_folder(file, folder)) return give_up(file);
     struct stat old = {};
-    if (!open_old_file(file, &old)) return release_safe_file(file), 0;
+    if (!open_old_file(file, &old)) return give_up(file);
     const bool old_exists = file->target >= 0;
     if (way == SAFE_FILE_ANY_WAY) way = SAFE_FILE_UNNAMED;
     if (way != SAFE_FILE_IN_PLACE) {
         file->descriptor = create_temporary(file, way);
         if (file->descriptor < 0 && (!old_exists || (errno != EACCES && errno != EPERM))) {
-            return release_safe_file(file), 0;  // only a folder that may not be written is written around
+            return give_up(file);  // only a folder that may not be written is written around
         }
     }
     if (file->descriptor < 0) {  // in place: into the old file itself
-        if (!old_exists) return release_safe_file(file), 0;
+        if (!old_exists) return give_up(file);
         file->way = SAFE_FILE_IN_PLACE;
         file->descriptor = dup(file->target);
-        if (file->descriptor < 0) return release_safe_file(file), 0;
+        if (file->descriptor < 0) return give_up(file);
     } else {
         // Other hard links would keep the old content under a new file.
         const bool kept = take_over_owner_and_rights(file, &old, old_exists);
