@@ -5,10 +5,11 @@
 //
 // Normally the bytes go to a new file in the same folder that has no name
 // yet (or, where the file system cannot make one, a name of its own that is
-// removed again if the process is ended by a signal). It gets the old file's
-// owner, group and rights before the first byte and nobody else may read it
-// meanwhile; only when it is complete and on the disk does it take the name,
-// and the folder is put on the disk after it. A failed save leaves the old
+// removed again if the process is ended by a signal). It is made for its
+// owner alone and gets the old file's owner, group and rights before the
+// first byte, so nobody reads in it what the old file kept from them; only
+// when it is complete and on the disk does it take the name, and the folder
+// is put on the disk after it. A failed save leaves the old
 // file as it was and nothing beside it.
 //
 // Where that would change the file, or is refused, the file is written in
