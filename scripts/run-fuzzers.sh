@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (rule file, image file, command line, event script) with
-# clang-14 into build-fuzz/ and runs them all at once, each for the given
-# number of seconds (default 60), on its seed corpus from tests/fuzz/corpus/.
+# Builds the fuzz targets (rule file, image file, command line, event
+# script, the batch tool's command line) with clang-14 into build-fuzz/ and
+# runs them all at once, each for the given number of seconds (default 60),
+# on its seed corpus from tests/fuzz/corpus/.
 # The inputs the fuzzers find are kept in build-fuzz/corpus/<target>/ and
 # reused by the next run; the seeds in the tree are never changed.
 # Fails when any target finds a crash, a hang, a leak or a broken invariant;
@@ -16,6 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 targets=(fuzz_rule_file fuzz_image_file fuzz_command_line)
 targets+=(fuzz_event_file)
+targets+=(fuzz_batch_command_line)
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESSARIN_FUZZ=ON -DKESSARIN_BENCH=OFF >/dev/null
@@ -32,6 +34,8 @@ declare -A extra=(
 # Event scripts: room for a line past the longest (4095 characters), and
 # the script's words.
 extra[fuzz_event_file]="-max_len=8192 -dict=$root/tests/fuzz/event_file.dict"
+# The batch tool's command line: one word a line, and its option words.
+extra[fuzz_batch_command_line]="-max_len=512 -dict=$root/tests/fuzz/batch_command_line.dict"
 
 
 mkdir -p "$build/artifacts" "$build/logs"
