@@ -285,4 +285,25 @@ TEST(KeyWaitTerminal, AfterAStopTheWaitTakesItsKeyModeBack) {
     }
 }
 
+// Ctrl-Z where no shell could take the terminal over: the program leads
+// its own session, so the system drops the stop. The wait must go on in
+// key mode, not in the line mode it put back for the shell.
+TEST(KeyWaitTerminal, ACtrlZThatCannotStopLeavesTheWaitInKeyMode) {
+    int master = -1;
+    pid_t child = start_on_terminal(&master);
+    ASSERT_GT(child, 0);
+    read_until(master, "Press any key.");
+    ASSERT_TRUE(wait_for_echo_off(master));
+    ASSERT_EQ(write(master, "\x1a", 1), 1);
+    usleep(200000);  // the handler runs at once; this leaves it ample time
+    EXPECT_TRUE(wait_for_echo_off(master));
+    ASSERT_EQ(write(master, "~", 1), 1);
+    std::string after = read_until(master, "cannot be opened");
+    EXPECT_NE(after.find("cannot be opened"), std::string::npos) << after;
+    EXPECT_EQ(after.find('~'), std::string::npos) << "the key was echoed: " << after;
+    int status = wait_or_kill(child);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    close(master);
+}
+
 }  // namespace

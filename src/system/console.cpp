@@ -68,6 +68,9 @@ void restore_terminal_and_stop(int) {
     sigaddset(&stop, SIGTSTP);
     raise(SIGTSTP);  // pending while this handler blocks it
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here
+    // Continued, or never stopped (the system drops the stop of an orphaned
+    // process group): key mode again either way.
+    if (terminal_changed && is_in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &key_mode_terminal);
     struct sigaction handler = {};
     handler.sa_handler = restore_terminal_and_stop;
     handler.sa_flags = SA_RESTART;
