@@ -19,7 +19,7 @@
 
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
-#include "reference/reference_space.h"
+#include "support/bare_space.h"
 #include "space/ring_scan.h"
 
 namespace {

@@ -16,13 +16,13 @@
 #include "driver/space_info.h"
 #include "images/image_file.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class SaveTest : public testing::Test {
   protected:
     void SetUp() override {
-        folder = make_temp_dir();
         set_default_space_info(&info);
         info.space_width = 5;
         info.space_height = 3;
@@ -56,7 +56,8 @@ class SaveTest : public testing::Test {
 
     space_info info;
     std::vector<int32_t> cells;
-    std::string folder;
+    temp_folder temp;
+    const std::string folder = temp.path();
 };
 
 TEST_F(SaveTest, WritesBlanksDigitsAndEveryLineEnd) {

@@ -1,16 +1,8 @@
-// Temporary folders and whole-file reading and writing for tests.
+// Whole-file reading and writing for tests (files.h).
 #include "support/files.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-std::string make_temp_dir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kessarin-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
 
 void write_file(const std::string& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
