@@ -52,4 +52,4 @@ bench: build-all
 	$(BUILD_DIR)/bench/kessarin_bench $(ARGS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-program

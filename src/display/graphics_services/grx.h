@@ -32,8 +32,10 @@ enum {
     GR_EVENT_NO_POINTER = 0x200,  // in a mask only: do not draw the pointer
 };
 
-// One event of the queue. Only flags and key are filled by this kit's
-// drivers with meaning; the rest is kept for the record's shape.
+// One event of the queue. The window driver fills every field; the memory
+// driver fills flags, buttons (of a button line) and key (of a key line)
+// and leaves the pointer position, shift state and time at 0. The program
+// reads flags and key only.
 struct GrMouseEvent {
     int32_t flags;    // the GR_EVENT_* kinds that this event reports
     int32_t x, y;     // pointer position
