@@ -18,6 +18,7 @@
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
+#include "space/step_memory.h"
 
 namespace {
 
@@ -42,18 +43,29 @@ int main(int argc, char** argv) {
     info.space_height = static_cast<int32_t>(read_count(argv[4]));
     const long generations = read_count(argv[5]);
 
+    const long long plane = static_cast<long long>(info.space_width) * info.space_height;
+    if (plane > 2147483647 / 2) {
+        std::fprintf(stderr, "%s: a space of more than 2^30 cells is beyond this check\n", argv[0]);
+        return 2;
+    }
+
     // The order of the program's start-up: the arrays, the rules, the images.
-    int32_t* cells = nullptr;
-    int32_t* scan_buffer = nullptr;
+    // The arrays are this program's own (the step memory's storage too), laid
+    // out as allocate_cell_arrays lays them out, so that they are released
+    // at the end.
+    std::vector<int32_t> cells(2 * static_cast<size_t>(plane));
+    info.current_plane = 0;
+    info.next_plane = static_cast<int32_t>(plane);
+    std::vector<unsigned char> memory_storage(count_step_memory_bytes(&info));
     step_memory memory;
-    allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
+    set_up_step_memory(&info, &memory, memory_storage.data());
     std::vector<int32_t> rule_table(NUM_SITUATIONS);
     load_rule(rule_table.data(), argv[1]);
     set_undefined_rule(rule_table.data());
     std::string image_names = argv[2];  // init_cell splits it in place
-    init_cell(&info, cells, image_names.data());
+    init_cell(&info, cells.data(), image_names.data());
 
     for (long generation = 0; generation < generations; ++generation)
-        step_generation(&info, cells, rule_table.data(), &memory);
-    return write_image(&info, cells, argv[6]) ? 0 : 1;
+        step_generation(&info, cells.data(), rule_table.data(), &memory);
+    return write_image(&info, cells.data(), argv[6]) ? 0 : 1;
 }
