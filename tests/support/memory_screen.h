@@ -1,8 +1,7 @@
 // The fixture of the drawing tests: the kit on its memory driver, with a
 // temporary folder for shots and shoot(), which writes the screen as a
-// shot and reads it back as plain pixels. Tests derive from it, enter a
-// graphics mode themselves and may add to SetUp and TearDown (calling
-// these first).
+// shot and reads it back as plain pixels. Tests derive from it and enter a
+// graphics mode themselves; a SetUp of their own calls this one first.
 #pragma once
 
 #include <gtest/gtest.h>
