@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,9 +87,7 @@ bool can_mount() {
     std::string script = "mkdir " + quote_for_shell(folder + "/m") + " && unshare -m sh -c " +
                          quote_for_shell("mount -t tmpfs -o size=16k tmpfs " + folder + "/m") +
                          " >/dev/null 2>&1\n";
-    bool allowed = run_shell(folder, script) == 0;
-    std::filesystem::remove_all(folder);
-    return allowed;
+    return run_shell(folder, script) == 0;
 }
 
 // The saved image of time 1: the centre cell in state 3, blanks elsewhere.
@@ -175,7 +172,6 @@ TEST(FailingDisks, AFailedSaveKeepsTheRunTheOldFileAndLeavesNoTemporary) {
         EXPECT_EQ(pixel_at(run.after_failure, ORIGIN_X + CENTRE, ORIGIN_Y + CENTRE), RED);
         EXPECT_EQ(pixel_at(run.after_failure, ORIGIN_X - 1, ORIGIN_Y + CENTRE), BLUE);
         EXPECT_EQ(pixel_at(run.after_step, ORIGIN_X + CENTRE, ORIGIN_Y + CENTRE), MAGENTA);
-        std::filesystem::remove_all(run.folder);
     }
     if (!mounting) GTEST_SKIP() << "unshare -m or mount is not permitted: only " << tried
                                 << " of the cases ran";

@@ -34,11 +34,6 @@ class SaveTest : public testing::Test {
         std::copy(current, current + 15, cells.begin() + 15);
     }
 
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
     int save(const std::string& name) { return write_image(&info, cells.data(), name.c_str()); }
 
     // Saves with files limited to 1000 bytes; ends the process with 7 when

@@ -1,6 +1,7 @@
 // A temporary folder for one test: made fresh under the system's temporary
 // folder ($TMPDIR, else /tmp) and removed with everything in it when the
-// test is done with it, also when the test fails. With the environment
+// test is done with it, also when the test fails (rights that a test took
+// away inside are given back first). With the environment
 // variable KESSARIN_KEEP_TEST_FILES set (to anything) the folder is kept
 // and its path is written on standard error, which shows in the test's
 // output, so that a failing run can be looked at afterwards.
@@ -9,10 +10,15 @@
 #include <string>
 #include <sys/types.h>
 
+// Who must be able to reach the folder: its owner only, or every user too,
+// for tests that drop their rights to another user's (the folder is then
+// made under /tmp when a folder above $TMPDIR is closed to others).
+enum class temp_folder_reach { owner, everyone };
+
 class temp_folder {
   public:
     // Makes the folder; a folder that cannot be made ends the test program.
-    temp_folder();
+    explicit temp_folder(temp_folder_reach reach = temp_folder_reach::owner);
     // Removes the whole tree, unless KESSARIN_KEEP_TEST_FILES is set. A
     // child process forked by the test (a death test, a run of the
     // program) leaves it alone: only the process that made it removes it.
