@@ -1,7 +1,9 @@
 // The graphics kit: graphics and text modes, colours, filled and framed
 // boxes, text in an 8 x 14 bitmap font, and a queue of mouse and key events.
 //
-// This is the only interface through which the program draws or takes input.
+// This is the only interface through which the program draws or takes mouse
+// and key events (the text mode's key wait and the save dialog read the
+// terminal through src/system/console.h).
 // Two drivers stand behind it, chosen through the environment variable
 // GRX20DRV when a graphics mode is first entered:
 //   unset, empty or "sdl"       a real window (grx_sdl_driver.cpp)
