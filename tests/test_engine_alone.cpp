@@ -62,7 +62,7 @@ TEST(EngineAlone, StepsAndSavesAsTheFullProgramDoes) {
                                            "window.img\nk");
         ASSERT_EQ(window.exit_status, 0) << window.error;
 
-        program_result engine = run_program(KESSARIN_ENGINE_STEP,
+        program_result engine = run_binary(KESSARIN_ENGINE_STEP,
                                             {rules, images, c.width, c.height, std::to_string(c.generations), "engine.img"},
                                             "", {}, folder.folder.path());
         ASSERT_EQ(engine.exit_status, 0) << engine.error;
@@ -81,7 +81,7 @@ TEST(EngineAlone, WrongArgumentsAreRefusedWithTheUsage) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"rules", "image", "10", "10", "5"}, {"rules", "image", "0", "10", "5", "out"},
              {"rules", "image", "10", "x", "5", "out"}, {"rules", "image", "10", "10", "-1", "out"}}) {
-        program_result result = run_program(KESSARIN_ENGINE_STEP, args);
+        program_result result = run_binary(KESSARIN_ENGINE_STEP, args);
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_TRUE(result.error.starts_with("usage: ")) << result.error;
     }
