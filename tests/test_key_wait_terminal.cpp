@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool wait_for_echo_off(int master) {
 // Starts kessarin on a new terminal with a rejected option, so that it waits
 // for a key, and a missing rule file, so that it ends after the key.
 pid_t start_on_terminal(int* master) {
-    static std::string missing = make_temp_dir() + "/missing";
+    static const std::string missing = get_program_temp_folder() / "missing";
     pid_t child = forkpty(master, nullptr, nullptr, nullptr);
     if (child == 0) {
         execl(KESSARIN_BINARY, KESSARIN_BINARY, "-bogus", "-rule", missing.c_str(), nullptr);
@@ -160,9 +161,9 @@ TEST(KeyWaitTerminal, AKeyOfSeveralBytesIsTakenWhole) {
                              {"e acute in UTF-8", "\xc3\xa9"}, {"Escape alone", "\x1b"}};
     for (const key_case& key : keys) {
         SCOPED_TRACE(key.name);
-        std::string folder = make_temp_dir();
+        temp_folder folder;
         int master = -1;
-        pid_t child = start_saving_on_terminal(&master, folder, "key s\nkey s\nend\n");
+        pid_t child = start_saving_on_terminal(&master, folder.path(), "key s\nkey s\nend\n");
         ASSERT_GT(child, 0);
         press_at_key_wait(master, key.bytes);
         type_name(master, "one.img");
@@ -173,11 +174,11 @@ TEST(KeyWaitTerminal, AKeyOfSeveralBytesIsTakenWhole) {
         close(master);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"events", "one.img", "two.img"}));
-        EXPECT_EQ(read_file(folder + "/one.img"), read_file(folder + "/two.img"));
-        std::filesystem::remove_all(folder);
+        EXPECT_EQ(read_file(folder / "one.img"), read_file(folder / "two.img"));
     }
 }
 
@@ -242,13 +243,13 @@ TEST(KeyWaitTerminal, AfterAStopTheWaitTakesItsKeyModeBack) {
     const stop_case cases[] = {{"Ctrl-Z", true}, {"SIGSTOP from outside", false}};
     for (const stop_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string folder = make_temp_dir();
+        temp_folder folder;
         job_pipes pipes;
         ASSERT_EQ(pipe(pipes.stopped), 0);
         ASSERT_EQ(pipe(pipes.resume), 0);
         int master = -1;
         pid_t shell = forkpty(&master, nullptr, nullptr, nullptr);
-        if (shell == 0) run_stand_in_shell(&pipes, folder + "/missing");
+        if (shell == 0) run_stand_in_shell(&pipes, folder / "missing");
         ASSERT_GT(shell, 0);
         close(pipes.stopped[1]);
         close(pipes.resume[0]);
@@ -281,7 +282,6 @@ TEST(KeyWaitTerminal, AfterAStopTheWaitTakesItsKeyModeBack) {
         close(master);
         close(pipes.stopped[0]);
         close(pipes.resume[1]);
-        std::filesystem::remove_all(folder);
     }
 }
 

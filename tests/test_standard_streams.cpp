@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -29,13 +30,11 @@ enum stream_setup { FROM_FILE, TO_FILE, CLOSED, DEV_FULL, PIPE_WITHOUT_READER };
 
 class standard_streams_test : public testing::Test {
   protected:
-    void SetUp() override { folder = make_temp_dir(); }
     void TearDown() override {
         if (running > 0) {
             kill(running, SIGKILL);
             waitpid(running, nullptr, 0);
         }
-        std::filesystem::remove_all(folder);
     }
 
     // Starts kessarin in the folder on the default example with the event
@@ -100,7 +99,8 @@ class standard_streams_test : public testing::Test {
         return error ? "" : target.string();
     }
 
-    std::string folder;
+    temp_folder place;
+    const std::string folder = place.path();
     pid_t running = -1;
 };
 

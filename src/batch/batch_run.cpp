@@ -113,6 +113,9 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
             count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
         }
     }
+    // Rows on standard output may share the terminal with the bar: it
+    // steps aside for them and comes back at its next drawing.
+    if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
     write_sample_files(run, generation);

@@ -3,7 +3,6 @@
 #include "batch/progress_bar.h"
 
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -45,7 +44,7 @@ void draw_bar(progress_bar* bar, int64_t done, double now) {
 }  // namespace
 
 void start_progress_bar(progress_bar* bar, int32_t quiet, int64_t first, int64_t total) {
-    bar->shown = !quiet && isatty(STDERR_FILENO);
+    bar->shown = !quiet && is_message_terminal();
     bar->drawn = 0;
     bar->first = first;
     bar->total = total;

@@ -48,11 +48,20 @@ void visit_changed_tiles(const space_info* info, const step_memory* memory, visi
 }  // namespace
 
 void count_states(const space_info* info, const int32_t* cells, sample_counts* counts) {
-    int64_t states[NUM_STATES] = {};
+    // Four tallies taken in turn, so that runs of one state do not wait on
+    // the same counter cell after cell.
+    int64_t tallies[4][NUM_STATES] = {};
     const int64_t plane = static_cast<int64_t>(info->space_width) * info->space_height;
     const int32_t* cell = cells + info->current_plane;
-    for (int64_t i = 0; i < plane; ++i) ++states[cell[i]];
-    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] = states[s];
+    int64_t i = 0;
+    for (; i + 4 <= plane; i += 4) {
+        ++tallies[0][cell[i]];
+        ++tallies[1][cell[i + 1]];
+        ++tallies[2][cell[i + 2]];
+        ++tallies[3][cell[i + 3]];
+    }
+    for (; i < plane; ++i) ++tallies[0][cell[i]];
+    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] = tallies[0][s] + tallies[1][s] + tallies[2][s] + tallies[3][s];
 }
 
 int64_t count_changed_cells(const space_info* info, const int32_t* cells, const step_memory* memory) {
