@@ -1,0 +1,90 @@
+// Saving a generation as RLE: each row becomes runs of equal states, its
+// trailing run of 0 cells dropped; row ends are gathered into one counted
+// "$" so that empty rows cost nothing and trailing empty rows vanish.
+// Items are never split across lines.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "images/rle_file.h"
+#include "system/console.h"
+#include "system/file_replace.h"
+
+namespace {
+
+// The longest data line that viewers' writers produce and some readers
+// expect.
+constexpr size_t LONGEST_LINE = 70;
+
+// A data line being filled; written out when the next item would not fit.
+struct rle_lines {
+    FILE* file;
+    std::string line;
+    int written;  // 0 once a write failed
+};
+
+void add_item(rle_lines* lines, int64_t count, char tag) {
+    std::string item = count > 1 ? std::to_string(count) : std::string();
+    item.push_back(tag);
+    if (lines->line.size() + item.size() > LONGEST_LINE) {
+        lines->line.push_back('\n');
+        if (std::fputs(lines->line.c_str(), lines->file) == EOF) lines->written = 0;
+        lines->line.clear();
+    }
+    lines->line += item;
+}
+
+char get_tag(int32_t state) { return state == 0 ? '.' : static_cast<char>('A' + state - 1); }
+
+// One row as runs; the trailing 0 cells are left out. Row ends still owed
+// (pending) come first, and only when the row holds a cell that is not 0.
+void add_row(rle_lines* lines, const int32_t* row, int32_t width, int64_t* pending_row_ends) {
+    int32_t end = width;
+    while (end > 0 && row[end - 1] == 0) --end;
+    if (end == 0) return;
+    if (*pending_row_ends > 0) add_item(lines, *pending_row_ends, '$');
+    *pending_row_ends = 0;
+    for (int32_t x = 0; x < end;) {
+        int32_t start = x;
+        while (x < end && row[x] == row[start]) ++x;
+        add_item(lines, x - start, get_tag(row[start]));
+    }
+}
+
+struct rle_contents {
+    const space_info* info;
+    const int32_t* plane;
+    const rle_origin* origin;
+};
+
+int write_contents(FILE* file, const void* context) {
+    const rle_contents* contents = static_cast<const rle_contents*>(context);
+    const space_info* info = contents->info;
+    int written = std::fprintf(file, "#C generation %" PRIu64 ", rule file %s\n", contents->origin->generation,
+                               contents->origin->rule_file_name) > 0;
+    written = std::fprintf(file, "x = %d, y = %d, rule = %s:T%d,%d\n", info->space_width, info->space_height,
+                           contents->origin->rule_name, info->space_width, info->space_height) > 0 &&
+              written;
+    rle_lines lines{file, std::string(), written};
+    int64_t pending_row_ends = 0;
+    for (int32_t y = 0; y < info->space_height; ++y) {
+        add_row(&lines, contents->plane + static_cast<int64_t>(y) * info->space_width, info->space_width,
+                &pending_row_ends);
+        ++pending_row_ends;
+    }
+    add_item(&lines, 1, '!');
+    lines.line.push_back('\n');
+    if (std::fputs(lines.line.c_str(), file) == EOF) lines.written = 0;
+    return lines.written;
+}
+
+}  // namespace
+
+int write_rle(space_info* info, const int32_t* cells, const char* file_name, const rle_origin* origin) {
+    rle_contents contents{info, cells + info->current_plane, origin};
+    replace_result result = replace_file(file_name, write_contents, &contents);
+    if (result == FILE_NOT_OPENED) write_message("RLE file \"%s\" cannot be opened.\n", file_name);
+    if (result == FILE_NOT_WRITTEN) write_message("RLE file \"%s\" cannot be written.\n", file_name);
+    return result == FILE_REPLACED;
+}

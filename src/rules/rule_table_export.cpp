@@ -1,0 +1,119 @@
+// Writing the completed rule table for other viewers, and the rule names.
+#include "rules/rule_table_export.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "rules/rule_table.h"
+#include "system/console.h"
+#include "system/file_replace.h"
+
+namespace {
+
+// The colours the window draws the states in (src/display/display.cpp);
+// a test holds the two equal.
+constexpr int EXPORT_STATE_RGB[NUM_STATES][3] = {
+    {0, 0, 0},        // 0 black
+    {0, 0, 255},      // 1 blue
+    {255, 0, 0},      // 2 red
+    {255, 0, 255},    // 3 magenta
+    {0, 255, 0},      // 4 green
+    {0, 255, 255},    // 5 cyan
+    {255, 255, 0},    // 6 yellow
+    {255, 255, 255},  // 7 white
+    {128, 128, 128},  // 8 grey
+};
+
+struct export_contents {
+    const int32_t* rule_table;
+    const char* rule_name;
+    const char* rule_file_name;
+};
+
+int write_header(FILE* file, const export_contents* contents) {
+    return std::fprintf(file,
+                        "@RULE %s\n"
+                        "Made by kessarin from the rule file \"%s\", its undefined situations completed.\n"
+                        "\n"
+                        "@TABLE\n"
+                        "n_states:9\n"
+                        "neighborhood:vonNeumann\n"
+                        "symmetries:none\n",
+                        contents->rule_name, contents->rule_file_name) > 0;
+}
+
+// One line for each situation that changes its cell, in index order:
+// cell, top (north), right (east), bottom (south), left (west), next.
+int write_transitions(FILE* file, const int32_t* rule_table) {
+    int written = 1;
+    for (int index = 0; index < NUM_SITUATIONS; ++index) {
+        int digits[5];
+        for (int place = 4, rest = index; place >= 0; --place, rest /= NUM_STATES) digits[place] = rest % NUM_STATES;
+        if (rule_table[index] == digits[0]) continue;
+        written = std::fprintf(file, "%d,%d,%d,%d,%d,%d\n", digits[0], digits[1], digits[2], digits[3], digits[4],
+                               rule_table[index]) > 0 &&
+                  written;
+    }
+    return written;
+}
+
+int write_colors(FILE* file) {
+    int written = std::fputs("\n@COLORS\n", file) != EOF;
+    for (int state = 0; state < NUM_STATES; ++state) {
+        const int* rgb = EXPORT_STATE_RGB[state];
+        written = std::fprintf(file, "%d %d %d %d\n", state, rgb[0], rgb[1], rgb[2]) > 0 && written;
+    }
+    return written;
+}
+
+int write_contents(FILE* file, const void* context) {
+    const export_contents* contents = static_cast<const export_contents*>(context);
+    int written = write_header(file, contents);
+    written = write_transitions(file, contents->rule_table) && written;
+    return write_colors(file) && written;
+}
+
+bool is_name_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+}  // namespace
+
+int export_rule_table(const int32_t* rule_table, const char* file_name, const char* rule_name,
+                      const char* rule_file_name) {
+    export_contents contents{rule_table, rule_name, rule_file_name};
+    replace_result result = replace_file(file_name, write_contents, &contents);
+    if (result == FILE_NOT_OPENED) write_message("Rule table file \"%s\" cannot be opened.\n", file_name);
+    if (result == FILE_NOT_WRITTEN) write_message("Rule table file \"%s\" cannot be written.\n", file_name);
+    return result == FILE_REPLACED;
+}
+
+std::string get_base_name(const char* file_name) {
+    const char* slash = std::strrchr(file_name, '/');
+    return slash == nullptr ? std::string(file_name) : std::string(slash + 1);
+}
+
+std::string make_safe_rule_name(const std::string& name) {
+    if (name.empty()) return "_";
+    std::string safe = name;
+    for (char& c : safe) {
+        if (!is_name_character(c)) c = '_';
+    }
+    return safe;
+}
+
+std::string get_export_rule_name(const char* file_name) {
+    std::string base = get_base_name(file_name);
+    const std::string suffix = ".rule";
+    if (base.size() >= suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        base.erase(base.size() - suffix.size());
+    }
+    return make_safe_rule_name(base);
+}
+
+std::string get_rule_file_rule_name(const char* rule_file_name) {
+    std::string base = get_base_name(rule_file_name);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);  // a leading dot starts the name
+    return make_safe_rule_name(base);
+}
