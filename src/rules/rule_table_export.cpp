@@ -4,25 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "images/state_colors.h"
 #include "rules/rule_table.h"
 #include "system/console.h"
 #include "system/file_replace.h"
 
 namespace {
-
-// The colours the window draws the states in (src/display/display.cpp);
-// a test holds the two equal.
-constexpr int EXPORT_STATE_RGB[NUM_STATES][3] = {
-    {0, 0, 0},        // 0 black
-    {0, 0, 255},      // 1 blue
-    {255, 0, 0},      // 2 red
-    {255, 0, 255},    // 3 magenta
-    {0, 255, 0},      // 4 green
-    {0, 255, 255},    // 5 cyan
-    {255, 255, 0},    // 6 yellow
-    {255, 255, 255},  // 7 white
-    {128, 128, 128},  // 8 grey
-};
 
 struct export_contents {
     const int32_t* rule_table;
@@ -60,7 +47,7 @@ int write_transitions(FILE* file, const int32_t* rule_table) {
 int write_colors(FILE* file) {
     int written = std::fputs("\n@COLORS\n", file) != EOF;
     for (int state = 0; state < NUM_STATES; ++state) {
-        const int* rgb = EXPORT_STATE_RGB[state];
+        const int* rgb = STATE_RGB[state];
         written = std::fprintf(file, "%d %d %d %d\n", state, rgb[0], rgb[1], rgb[2]) > 0 && written;
     }
     return written;
