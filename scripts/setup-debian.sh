@@ -5,7 +5,11 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev
-          xvfb xdotool x11-apps imagemagick clang-14 libclang-rt-14-dev util-linux time)
+          xvfb xdotool x11-apps imagemagick clang-14 libclang-rt-14-dev util-linux time
+          # the batch tool: its option parser, and the plotting library with its PNG device
+          libcli11-dev
+          libplplot-dev
+          plplot-driver-cairo)
 
 missing=()
 for package in "${packages[@]}"; do
