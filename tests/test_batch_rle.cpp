@@ -3,74 +3,32 @@
 // one list, the rule name in saved headers, the export alone, and reading
 // errors that leave nothing written.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fcntl.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "support/files.h"
-
-extern char** environ;
+#include "support/batch_runs.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The batch tool is built beside the interactive program.
-const std::string BATCH_BINARY = (fs::path(KESSARIN_BINARY).parent_path() / "kessarin-batch").string();
-
-struct batch_result {
-    int exit_status;
-    std::string output, error;
-};
 
 class RleBatchTest : public testing::Test {
   protected:
     void SetUp() override {
-        folder = make_temp_dir();
-        fs::create_directory(folder + "/work");
         write_file(path("rules.txt"), "");  // only the completion: every 1 to 7 becomes 8, then 0
     }
-    void TearDown() override { fs::remove_all(folder); }
 
-    std::string path(const std::string& name) const { return folder + "/work/" + name; }
+    std::string path(const std::string& name) const { return work.file(name); }
 
-    // Runs the tool with args, no standard input, output and error into
-    // files outside the folder whose contents the tests look at.
-    batch_result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {BATCH_BINARY, "--quiet", "--threads", "2"});
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        std::string out = folder + "/out", err = folder + "/err";
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child;
-        int status = -1;
-        if (posix_spawn(&child, BATCH_BINARY.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            waitpid(child, &status, 0);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+    // Runs the tool in the work folder with a fixed number of threads.
+    program_result run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--quiet", "--threads", "2"});
+        return run_batch_tool(args, work.path);
     }
 
-    // The names in the work folder.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder + "/work")) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> files() const { return work.list(); }
 
-    std::string folder;
+    scratch_folder work;
 };
 
 TEST_F(RleBatchTest, ConvertsAnImageFileToRleAndBackWithNoGenerations) {
@@ -83,7 +41,7 @@ TEST_F(RleBatchTest, ConvertsAnImageFileToRleAndBackWithNoGenerations) {
               "#C generation 0, rule file rules.txt\n"
               "x = 9, y = 7, rule = rules:T9,7\n"
               "$2.A.B$4.CD2$2.EFGH!\n");
-    batch_result back = run({"-r", path("rules.txt"), "-s", "9x7", "-i", path("b0.rle"), "-n", "0", "--save",
+    program_result back = run({"-r", path("rules.txt"), "-s", "9x7", "-i", path("b0.rle"), "-n", "0", "--save",
                              path("c%d.img")});
     ASSERT_EQ(back.exit_status, 0) << back.error;
     EXPECT_EQ(read_file(path("c0.img")), read_file(path("a0.img")));
@@ -112,7 +70,7 @@ TEST_F(RleBatchTest, PlacesRleAndImageFilesOfOneListEachInItsTurn) {
 }
 
 TEST_F(RleBatchTest, ExportAloneReadsNoImageAndWritesNothingElse) {
-    batch_result result = run({"-r", path("rules.txt"), "-i", path("missing.img"), "--stats", path("s.csv"),
+    program_result result = run({"-r", path("rules.txt"), "-i", path("missing.img"), "--stats", path("s.csv"),
                                "--save", path("g%d.rle"), "--export-rule", path("Mine 2.rule")});
     EXPECT_EQ(result.exit_status, 0) << result.error;
     EXPECT_EQ(result.output, "");
@@ -135,7 +93,7 @@ TEST_F(RleBatchTest, SavedRleNamesTheExportedRuleOrTheRuleFile) {
     ASSERT_EQ(run({"-r", path("my.kess rules.txt"), "-s", "3x2", "-i", path("start.rle"), "-n", "1", "--save",
                    path("a%d.rle"), "--export-rule", path("out.rule"), "--begin", "40"}).exit_status, 0);
     EXPECT_EQ(read_file(path("a41.rle")), "#C generation 41, rule file my.kess rules.txt\nx = 3, y = 2, rule = out:T3,2\n$.H!\n");
-    EXPECT_TRUE(fs::exists(path("out.rule")));
+    EXPECT_TRUE(std::filesystem::exists(path("out.rule")));
     ASSERT_EQ(run({"-r", path("my.kess rules.txt"), "-s", "3x2", "-i", path("start.rle"), "-n", "0", "--save",
                    path("b%d.rle")}).exit_status, 0);
     EXPECT_EQ(read_file(path("b0.rle")), "#C generation 0, rule file my.kess rules.txt\nx = 3, y = 2, rule = my_kess_rules:T3,2\n$.A!\n");
@@ -154,7 +112,7 @@ TEST_F(RleBatchTest, ReadingErrorsEndWithStatusOneAndNothingWritten) {
     write_file(path("good.rle"), "x = 1, y = 1\nA!");
     for (const refused& c : cases) {
         write_file(path("bad.rle"), c.content);
-        batch_result result = run({"-r", path("rules.txt"), "-s", "10x10", "-i", path("good.rle") + "," + path("bad.rle"),
+        program_result result = run({"-r", path("rules.txt"), "-s", "10x10", "-i", path("good.rle") + "," + path("bad.rle"),
                                    "-n", "2", "--save", path("g%d.rle"), "--stats", path("s.csv"), "--export-rule",
                                    path("x.rule")});
         EXPECT_EQ(result.exit_status, 1) << c.content;
