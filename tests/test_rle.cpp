@@ -1,10 +1,14 @@
 // RLE files: round trips between image files and RLE and from RLE to RLE
 // on random fields of awkward sizes, the exact text the writer produces,
+// failed writes (of RLE files and rule tables) that keep the old file,
 // what the reader accepts (and where it places it) and what it refuses,
 // each refusal a message naming the file, the line and the fault.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -14,6 +18,8 @@
 #include "driver/space_info.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
+#include "rules/rule_table.h"
+#include "rules/rule_table_export.h"
 #include "support/files.h"
 
 namespace {
@@ -194,13 +200,47 @@ TEST_F(RleTest, WriterBreaksLinesBetweenItemsOnly) {
     EXPECT_EQ(data, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "!\n");
 }
 
-TEST_F(RleTest, WriterKeepsTheOldFileWhenTheNameCannotBeWritten) {
+TEST_F(RleTest, WriterReportsANameThatCannotBeWritten) {
     make_space(2, 2);
     testing::internal::CaptureStderr();
     EXPECT_EQ(save(folder), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "RLE file \"" + folder + "\" cannot be opened.\n");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0) << "no temporary left behind";
+}
+
+TEST_F(RleTest, FailedWritesOfRleFilesAndRuleTablesKeepTheOldFile) {
+    // A space whose RLE (about 4 KiB of runs) and a table (every situation
+    // changes: about 700 KiB) exceed a file-size limit of 1 KiB.
+    make_space(64, 64);
+    for (size_t i = 0; i < cells.size() / 2; ++i) cells[i] = static_cast<int32_t>(i * 7 % 9);
+    std::vector<int32_t> table(NUM_SITUATIONS);
+    for (int i = 0; i < NUM_SITUATIONS; ++i) table[i] = (i / 6561 + 1) % NUM_STATES;
+    const std::string old_content = "an older file of ours\n";
+    struct writer_case {
+        const char* name;
+        const char* message;
+    };
+    const writer_case writers[] = {{"old.rle", "RLE file \"%s\" cannot be written.\n"},
+                                   {"old.rule", "Rule table file \"%s\" cannot be written.\n"}};
+    for (const writer_case& writer : writers) {
+        std::string name = file(writer.name, old_content);
+        std::string message = writer.message;
+        message.replace(message.find("%s"), 2, name);
+        auto write_limited = [&] {
+            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+            rlimit limit{1024, 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            int written = std::string(writer.name) == "old.rle"
+                              ? save(name)
+                              : export_rule_table(table.data(), name.c_str(), "old", "rulekess");
+            std::exit(written ? 3 : 4);
+        };
+        EXPECT_EXIT(write_limited(), testing::ExitedWithCode(4), exactly(message));
+        EXPECT_EQ(read_file(name), old_content);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary left behind";
+        std::filesystem::remove(name);
+    }
 }
 
 // What the reader accepts: the file, and the 6 x 5 space afterwards when it
