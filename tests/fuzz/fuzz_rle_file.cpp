@@ -6,10 +6,12 @@
 // load_rle must either return or end with status 1; it must end so when
 // the text holds no "!" at all. When it returns, what it wrote is one
 // rectangle of states 0 to 8 centred as an image file of that size would
-// be, nothing else in either plane has changed, and that rectangle saved
-// with write_rle and read back gives the same cells.
+// be, holding the cells a literal decoding of the file written here gives;
+// nothing else in either plane has changed, and that rectangle saved with
+// write_rle and read back gives the same cells.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,19 +50,54 @@ rectangle find_written(const std::vector<int32_t>& cells, size_t plane, int32_t 
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// Whether the text as the reader sees it (a carriage return skipping to
-// the byte after it, Ctrl-Z ending it) holds an exclamation mark.
-bool holds_end_mark(const uint8_t* data, size_t size) {
+// The text as the reader sees it: a carriage return skipped and the byte
+// after it taken unchanged, a Ctrl-Z ending it.
+std::string read_text(const uint8_t* data, size_t size) {
+    std::string text;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\r') {
-            ++i;
-            if (i == size) break;
+            if (++i == size) break;
         } else if (data[i] == 0x1A) {
             break;
         }
-        if (data[i] == '!') return true;
+        text.push_back(static_cast<char>(data[i]));
     }
-    return false;
+    return text;
+}
+
+// The cells of an RLE text that was accepted, decoded literally from the
+// format: the header is the first line that is neither a "#" line nor
+// blank; after it, counts and tags up to "!", blanks between them.
+std::vector<int32_t> decode_literally(const std::string& text, int64_t* width, int64_t* height) {
+    size_t start = 0;
+    while (text[start] == '#' || text.find_first_not_of(" \t\v\f", start) == text.find('\n', start)) {
+        start = text.find('\n', start) + 1;
+    }
+    size_t end = text.find('\n', start);
+    long long x = 0, y = 0;
+    std::sscanf(text.substr(start, end - start).c_str(), " x = %lld , y = %lld", &x, &y);
+    *width = x;
+    *height = y;
+    std::vector<int32_t> cells(static_cast<size_t>(x * y), 0);
+    int64_t count = 0, row = 0, column = 0;
+    for (size_t i = end + 1; text[i] != '!'; ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            count = count * 10 + (c - '0');
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f') continue;
+        int64_t n = count == 0 ? 1 : count;
+        count = 0;
+        if (c == '$') {
+            row += n;
+            column = 0;
+            continue;
+        }
+        int32_t state = c == '.' || c == 'b' ? 0 : c == 'o' ? 1 : c - 'A' + 1;
+        for (; n > 0; --n) cells[static_cast<size_t>(row * x + column++)] = state;
+    }
+    return cells;
 }
 
 // Saves the rectangle as a space of its own size, reads the file back
@@ -126,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ended = true;
     }
     close_leftover_files();
-    if (!holds_end_mark(data + 1, size - 1)) require(ended, "a file without \"!\" was accepted");
+    const std::string text = read_text(data + 1, size - 1);
+    if (text.find('!') == std::string::npos) require(ended, "a file without \"!\" was accepted");
     if (ended) return 0;
 
     const size_t current = static_cast<size_t>(info.current_plane), next = static_cast<size_t>(info.next_plane);
@@ -141,6 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     require(box.left == center[0] - box.width / 2 && box.top == center[1] - box.height / 2,
             "the pattern is not centred as an image file of its size");
+    int64_t width = 0, height = 0;
+    std::vector<int32_t> literal = decode_literally(text, &width, &height);
+    require(box.width == width && box.height == height, "the written rectangle is not the header's x by y");
+    for (int64_t y = 0; y < height; ++y) {
+        for (int64_t x = 0; x < width; ++x) {
+            require(cells[current + static_cast<size_t>((box.top + y) * w + box.left + x)] ==
+                        literal[static_cast<size_t>(y * width + x)],
+                    "a cell placed otherwise than the file says");
+        }
+    }
     check_round_trip(cells, current, shape.width, box, saved);
     return 0;
 }
