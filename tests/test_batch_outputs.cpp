@@ -5,6 +5,10 @@
 // end the run with status 1 and leave no partial file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <sstream>
@@ -229,6 +233,31 @@ TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
         EXPECT_EQ(result.error, c.error) << c.what;
         EXPECT_EQ(result.output, "") << c.what;
         EXPECT_EQ(folder.list(), c.left) << c.what;
+    }
+}
+
+// A run stopped by a signal while its statistics are being written.
+TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        scratch_folder folder;
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(folder.path.c_str()) != 0) _exit(126);
+            std::string rule = example_file("rulekess");
+            execl(KESSARIN_BATCH_BINARY, KESSARIN_BATCH_BINARY, "-r", rule.c_str(), "--random", "0.5", "-s",
+                  "300x300", "-n", "100000000", "--stats", "s.csv", "--plot", "plot.png", nullptr);
+            _exit(127);
+        }
+        // Waits (at most ten seconds) until the statistics are under way.
+        for (int i = 0; i < 1000 && folder.list().empty(); ++i) usleep(10000);
+        ASSERT_EQ(folder.list().size(), 1u);
+        EXPECT_EQ(folder.list()[0].rfind("s.csv.", 0), 0u) << folder.list()[0];
+        kill(child, signal_number);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+        EXPECT_EQ(folder.list(), std::vector<std::string>{}) << "signal " << signal_number;
     }
 }
 

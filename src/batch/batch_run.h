@@ -40,10 +40,11 @@ struct batch_run {
     std::string rule_base_name;  // the rule file without its folders
 };
 
-// Called by main once with the checked options. Returns when the run is
-// done and everything written; a file that cannot be read or written ends
-// the process with its message and status 1, leaving no partial file.
-void run_batch(const batch_options* options);
+// Called by main once with the checked options. Ends the process with
+// status 0 when the run is done and everything written; a file that
+// cannot be read or written ends it with its message and status 1,
+// leaving no partial file.
+[[noreturn]] void run_batch(const batch_options* options);
 
 // Places entry index of an image list of count names with the centre
 // init_cell gives it: an RLE file when the name ends in ".rle", else an

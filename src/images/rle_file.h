@@ -34,7 +34,8 @@ struct rle_origin {
 // Called by the save of the batch tool. Writes the current generation into
 // file_name: a "#C" line with the generation and the rule file, the header
 // with the torus suffix, and the cells in lines of at most 70 characters,
-// trailing 0 cells of a row and trailing empty rows left out. The file is
-// replaced only once written whole. Returns 1 on success and 0 after
-// writing a message when the file cannot be opened or written.
+// trailing 0 cells of a row and trailing empty rows left out. Written
+// through the safe file writer (system/safe_file.h) as a saved image file
+// is. Returns 1 on success and 0 after writing a message when the file
+// cannot be opened or written.
 int write_rle(space_info* info, const int32_t* cells, const char* file_name, const rle_origin* origin);

@@ -9,7 +9,7 @@
 
 #include "images/rle_file.h"
 #include "system/console.h"
-#include "system/file_replace.h"
+#include "system/safe_file.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ struct rle_contents {
     const rle_origin* origin;
 };
 
-int write_contents(FILE* file, const void* context) {
-    const rle_contents* contents = static_cast<const rle_contents*>(context);
+int write_contents(FILE* file, const rle_contents* contents) {
     const space_info* info = contents->info;
     int written = std::fprintf(file, "#C generation %" PRIu64 ", rule file %s\n", contents->origin->generation,
                                contents->origin->rule_file_name) > 0;
@@ -82,9 +81,19 @@ int write_contents(FILE* file, const void* context) {
 }  // namespace
 
 int write_rle(space_info* info, const int32_t* cells, const char* file_name, const rle_origin* origin) {
+    safe_file file;
+    if (!open_safe_file(&file, file_name)) {
+        write_message("RLE file \"%s\" cannot be opened.\n", file_name);
+        return 0;
+    }
     rle_contents contents{info, cells + info->current_plane, origin};
-    replace_result result = replace_file(file_name, write_contents, &contents);
-    if (result == FILE_NOT_OPENED) write_message("RLE file \"%s\" cannot be opened.\n", file_name);
-    if (result == FILE_NOT_WRITTEN) write_message("RLE file \"%s\" cannot be written.\n", file_name);
-    return result == FILE_REPLACED;
+    FILE* stream = open_safe_stream(&file);
+    int written = stream != nullptr && write_contents(stream, &contents);
+    written = stream != nullptr && std::fclose(stream) == 0 && written;
+    if (!written) abandon_safe_file(&file);
+    if (!written || !finish_safe_file(&file)) {
+        write_message("RLE file \"%s\" cannot be written.\n", file_name);
+        return 0;
+    }
+    return 1;
 }

@@ -7,7 +7,7 @@
 #include "images/state_colors.h"
 #include "rules/rule_table.h"
 #include "system/console.h"
-#include "system/file_replace.h"
+#include "system/safe_file.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ int write_colors(FILE* file) {
     return written;
 }
 
-int write_contents(FILE* file, const void* context) {
-    const export_contents* contents = static_cast<const export_contents*>(context);
+int write_contents(FILE* file, const export_contents* contents) {
     int written = write_header(file, contents);
     written = write_transitions(file, contents->rule_table) && written;
     return write_colors(file) && written;
@@ -68,11 +67,21 @@ bool is_name_character(char c) {
 
 int export_rule_table(const int32_t* rule_table, const char* file_name, const char* rule_name,
                       const char* rule_file_name) {
+    safe_file file;
+    if (!open_safe_file(&file, file_name)) {
+        write_message("Rule table file \"%s\" cannot be opened.\n", file_name);
+        return 0;
+    }
     export_contents contents{rule_table, rule_name, rule_file_name};
-    replace_result result = replace_file(file_name, write_contents, &contents);
-    if (result == FILE_NOT_OPENED) write_message("Rule table file \"%s\" cannot be opened.\n", file_name);
-    if (result == FILE_NOT_WRITTEN) write_message("Rule table file \"%s\" cannot be written.\n", file_name);
-    return result == FILE_REPLACED;
+    FILE* stream = open_safe_stream(&file);
+    int written = stream != nullptr && write_contents(stream, &contents);
+    written = stream != nullptr && std::fclose(stream) == 0 && written;
+    if (!written) abandon_safe_file(&file);
+    if (!written || !finish_safe_file(&file)) {
+        write_message("Rule table file \"%s\" cannot be written.\n", file_name);
+        return 0;
+    }
+    return 1;
 }
 
 std::string get_base_name(const char* file_name) {

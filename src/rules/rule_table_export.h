@@ -14,8 +14,9 @@
 
 // Called by the batch tool's --export-rule after the completion. Writes the
 // table into file_name under the name rule_name, the comment naming
-// rule_file_name; the file is replaced only once written whole. Returns 1 on
-// success and 0 after writing a message when it cannot be opened or written.
+// rule_file_name, through the safe file writer (system/safe_file.h) as a
+// saved image file is. Returns 1 on success and 0 after writing a message
+// when it cannot be opened or written.
 int export_rule_table(const int32_t* rule_table, const char* file_name, const char* rule_name,
                       const char* rule_file_name);
 
