@@ -173,9 +173,12 @@ TEST_F(RleTest, WriterGivesTheCommentHeaderRunsAndGatheredRowEnds) {
               "x = 4, y = 4, rule = rulekess:T4,4\n"
               "B.2B2$3.H!\n");
 
+    // A rule file whose name holds a line feed cannot start a header of
+    // its own in the comment.
     make_space(3, 2);
-    ASSERT_EQ(save(path("empty.rle")), 1);
-    EXPECT_EQ(read_file(path("empty.rle")), "#C generation 0, rule file rulekess\nx = 3, y = 2, rule = rulekess:T3,2\n!\n");
+    rle_origin origin{"odd", "odd\nx = 1, y = 1\x7f", 0};
+    ASSERT_EQ(write_rle(&info, cells.data(), path("empty.rle").c_str(), &origin), 1);
+    EXPECT_EQ(read_file(path("empty.rle")), "#C generation 0, rule file odd?x = 1, y = 1?\nx = 3, y = 2, rule = odd:T3,2\n!\n");
 }
 
 TEST_F(RleTest, WriterBreaksLinesBetweenItemsOnly) {

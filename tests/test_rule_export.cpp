@@ -148,6 +148,12 @@ TEST_F(RuleExportTest, WritesTheHeaderAndTheWindowsColours) {
     std::vector<int32_t> identity(NUM_SITUATIONS);
     for (int i = 0; i < NUM_SITUATIONS; ++i) identity[i] = i / 6561;
     std::string text = export_text(identity);
+    // A line feed in the rule file's name cannot open a section of its own.
+    std::string odd = folder + "/odd.rule";
+    ASSERT_EQ(export_rule_table(identity.data(), odd.c_str(), "odd", "x\n@TABLE\n0,0,0,0,0,1"), 1);
+    std::string odd_text = read_file(odd);
+    EXPECT_EQ(odd_text.substr(0, odd_text.find("\n\n")),
+              "@RULE odd\nMade by kessarin from the rule file \"x?@TABLE?0,0,0,0,0,1\", its undefined situations completed.");
 
     // The colours the window allocates for the states, read back from the kit.
     space_info info;

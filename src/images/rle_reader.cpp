@@ -28,11 +28,13 @@ struct rle_source {
     int after_line_end;  // the byte read last was a line feed
 };
 
+// Ends the run with the file, the line of the byte read last, and what.
 [[noreturn]] void fail(const rle_source* source, const std::string& what) {
     end_with_message("RLE file \"%s\", line %lld: %s.\n", source->name, static_cast<long long>(source->line),
                      what.c_str());
 }
 
+// The next byte of the text (EOF at its end), counting the lines.
 int read_byte(rle_source* source) {
     int c = read_text_byte(&source->file);
     if (c == EOF) return c;
@@ -41,6 +43,7 @@ int read_byte(rle_source* source) {
     return c;
 }
 
+// What may stand between items: blanks and line breaks.
 int is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f'; }
 int is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -80,6 +83,7 @@ struct header_cursor {
     size_t at;
 };
 
+// Moves the cursor past blanks.
 void skip_blanks(header_cursor* cursor) {
     while (cursor->at < cursor->text->size() && is_blank((*cursor->text)[cursor->at])) ++cursor->at;
 }
@@ -210,6 +214,8 @@ void place_items(rle_source* source, const rle_target* target) {
     }
 }
 
+// Sets the pattern's whole rectangle to 0 before its cells are placed, as
+// the cells the file leaves out are 0.
 void clear_rectangle(const rle_target* target) {
     for (int64_t y = 0; y < target->size.height; ++y) {
         int32_t* row = target->plane + (target->top + y) * target->space_width + target->left;

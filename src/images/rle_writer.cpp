@@ -24,6 +24,8 @@ struct rle_lines {
     int written;  // 0 once a write failed
 };
 
+// Adds one item (a count when above 1, and the tag) to the line, first
+// writing the line out when the item would make it longer than 70.
 void add_item(rle_lines* lines, int64_t count, char tag) {
     std::string item = count > 1 ? std::to_string(count) : std::string();
     item.push_back(tag);
@@ -35,7 +37,18 @@ void add_item(rle_lines* lines, int64_t count, char tag) {
     lines->line += item;
 }
 
+// The tag of a state 0 to 8: "." for 0, "A" to "H" for 1 to 8.
 char get_tag(int32_t state) { return state == 0 ? '.' : static_cast<char>('A' + state - 1); }
+
+// text with every control byte as "?", so that a name in the comment can
+// neither end the line early nor start a header of its own.
+std::string make_printable(const char* text) {
+    std::string printable = text;
+    for (char& c : printable) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return printable;
+}
 
 // One row as runs; the trailing 0 cells are left out. Row ends still owed
 // (pending) come first, and only when the row holds a cell that is not 0.
@@ -58,10 +71,11 @@ struct rle_contents {
     const rle_origin* origin;
 };
 
+// The whole file into the safe file's stream; 0 when a write failed.
 int write_contents(FILE* file, const rle_contents* contents) {
     const space_info* info = contents->info;
     int written = std::fprintf(file, "#C generation %" PRIu64 ", rule file %s\n", contents->origin->generation,
-                               contents->origin->rule_file_name) > 0;
+                               make_printable(contents->origin->rule_file_name).c_str()) > 0;
     written = std::fprintf(file, "x = %d, y = %d, rule = %s:T%d,%d\n", info->space_width, info->space_height,
                            contents->origin->rule_name, info->space_width, info->space_height) > 0 &&
               written;

@@ -17,6 +17,17 @@ struct export_contents {
     const char* rule_file_name;
 };
 
+// text with every control byte as "?", so that the rule file's name in the
+// comment can neither end the line early nor start a section of its own.
+std::string make_printable(const char* text) {
+    std::string printable = text;
+    for (char& c : printable) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return printable;
+}
+
+// "@RULE", the comment, and the head of "@TABLE"; 0 when the write failed.
 int write_header(FILE* file, const export_contents* contents) {
     return std::fprintf(file,
                         "@RULE %s\n"
@@ -26,7 +37,7 @@ int write_header(FILE* file, const export_contents* contents) {
                         "n_states:9\n"
                         "neighborhood:vonNeumann\n"
                         "symmetries:none\n",
-                        contents->rule_name, contents->rule_file_name) > 0;
+                        contents->rule_name, make_printable(contents->rule_file_name).c_str()) > 0;
 }
 
 // One line for each situation that changes its cell, in index order:
@@ -44,6 +55,7 @@ int write_transitions(FILE* file, const int32_t* rule_table) {
     return written;
 }
 
+// "@COLORS" with the window's colour of each state; 0 when a write failed.
 int write_colors(FILE* file) {
     int written = std::fputs("\n@COLORS\n", file) != EOF;
     for (int state = 0; state < NUM_STATES; ++state) {
@@ -53,12 +65,14 @@ int write_colors(FILE* file) {
     return written;
 }
 
+// The whole file into the safe file's stream; 0 when a write failed.
 int write_contents(FILE* file, const export_contents* contents) {
     int written = write_header(file, contents);
     written = write_transitions(file, contents->rule_table) && written;
     return write_colors(file) && written;
 }
 
+// Letters and digits of ASCII, "-" and "_": what a rule name may hold.
 bool is_name_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
