@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "batch/random_fill.h"
-#include "reference/reference_space.h"
+#include "support/bare_space.h"
 #include "support/batch_runs.h"
 
 namespace {

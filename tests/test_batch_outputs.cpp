@@ -94,6 +94,36 @@ TEST(BatchOutputs, StatisticsAgreeWithCountsOfTheSavedImages) {
     }
 }
 
+// Rows of a run sampled every K generations are the rows of those
+// generations in a run sampled every generation (which the test above
+// checks against images), the last generation included.
+TEST(BatchOutputs, SparseSamplesAreTheRowsOfEveryGeneration) {
+    scratch_folder folder;
+    const std::vector<std::string> common = {"-r", example_file("rulekess"), "--random", "0.5", "--seed", "4",
+                                             "-s", "70x33", "-n", "23", "--rings", "--stats", "-"};
+    std::vector<std::string> every = common;
+    program_result all = run_batch_tool(every, folder.path);
+    ASSERT_EQ(all.exit_status, 0) << all.error;
+    std::vector<std::string> all_lines = split_lines(all.output);
+    ASSERT_EQ(all_lines.size(), 25u);
+    for (int k : {2, 5, 23, 40}) {
+        std::vector<std::string> sparse = common;
+        sparse.push_back("--every");
+        sparse.push_back(std::to_string(k));
+        program_result result = run_batch_tool(sparse, folder.path);
+        ASSERT_EQ(result.exit_status, 0) << result.error;
+        std::vector<std::string> expected = {all_lines[0]};
+        for (int g = 0; g <= 23; ++g) {
+            if (g % k == 0 || g == 23) expected.push_back(all_lines[static_cast<size_t>(g) + 1]);
+        }
+        EXPECT_EQ(split_lines(result.output), expected) << "--every " << k;
+    }
+    // Without an output option, the last row alone, counted the same.
+    std::vector<std::string> bare(common.begin(), common.end() - 2);
+    program_result last = run_batch_tool(bare, folder.path);
+    EXPECT_EQ(split_lines(last.output), (std::vector<std::string>{all_lines[0], all_lines[24]}));
+}
+
 struct interactive_case {
     const char* what;
     std::string rule;
@@ -202,6 +232,7 @@ struct failure_case {
     const char* in_the_way;  // a folder made where a file should go, or ""
     std::string error;       // the whole of standard error
     std::vector<std::string> left;  // what the folder holds afterwards
+    std::string limit = "";         // a prlimit option the run is made under, or none
 };
 
 TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
@@ -213,22 +244,37 @@ TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
         {"a missing folder of --plot", {"--plot", "none/plot.png", "--save", "g%d.img"}, "",
          "Folder \"none\" of \"none/plot.png\" does not exist.\n", {}},
         {"a missing folder of --stats", {"--stats", "none/s.csv"}, "",
-         "File \"none/s.csv\" cannot be written: No such file or directory.\n", {}},
+         "File \"none/s.csv\" cannot be opened: No such file or directory.\n", {}},
         {"a folder in the way of a later image", {"--save", "g%d.img", "--stats", "s.csv"}, "g3.img",
          "Image file \"g3.img\" cannot be opened.\n", {"g0.img", "g1.img", "g2.img", "g3.img"}},
         {"a folder in the way of a picture", {"--png", "p%d.png", "--stats", "s.csv", "--every", "2"}, "p4.png",
-         "File \"p4.png\" cannot be written: Is a directory.\n", {"p0.png", "p2.png", "p4.png"}},
+         "File \"p4.png\" cannot be opened: Is a directory.\n", {"p0.png", "p2.png", "p4.png"}},
         {"a folder in the way of the statistics", {"--stats", "s.csv"}, "s.csv",
-         "File \"s.csv\" cannot be written: Is a directory.\n", {"s.csv"}},
+         "File \"s.csv\" cannot be opened: Is a directory.\n", {"s.csv"}},
         {"a folder in the way of the plot", {"--plot", "plot.png", "--stats", "s.csv"}, "plot.png",
-         "File \"plot.png\" cannot be written: Is a directory.\n", {"plot.png", "s.csv"}},
+         "File \"plot.png\" cannot be opened: Is a directory.\n", {"plot.png", "s.csv"}},
+        {"statistics beyond the file size limit", {"--stats", "s.csv"}, "",
+         "File \"s.csv\" cannot be written: File too large.\n", {}, "--fsize=20000"},
+        {"a picture beyond the file size limit", {"--png", "p%d.png", "--cell", "9", "--every", "5000"}, "",
+         "File \"p0.png\" cannot be written: File too large.\n", {}, "--fsize=20000"},
+        {"the plot beyond the file size limit", {"--plot", "plot.png"}, "",
+         "File \"plot.png\" cannot be written: File too large.\n", {}, "--fsize=20000"},
     };
     for (const auto& c : cases) {
         scratch_folder folder;
         if (*c.in_the_way) std::filesystem::create_directory(folder.file(c.in_the_way));
-        std::vector<std::string> args = {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n", "6"};
+        std::vector<std::string> args = {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n",
+                                         c.limit.empty() ? "6" : "3000"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        program_result result = run_batch_tool(args, folder.path);
+        program_result result;
+        if (c.limit.empty()) {
+            result = run_batch_tool(args, folder.path);
+        } else {
+            // A limit on the size of files stands in for a full disk.
+            args.insert(args.begin(), KESSARIN_BATCH_BINARY);
+            args.insert(args.begin(), c.limit);
+            result = run_binary("/usr/bin/prlimit", args, "", get_batch_environment(), folder.path);
+        }
         EXPECT_EQ(result.exit_status, 1) << c.what;
         EXPECT_EQ(result.error, c.error) << c.what;
         EXPECT_EQ(result.output, "") << c.what;
@@ -236,7 +282,8 @@ TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
     }
 }
 
-// A run stopped by a signal while its statistics are being written.
+// A run stopped by a signal while its statistics and plot are under way:
+// neither is left, whatever the signal.
 TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         scratch_folder folder;
@@ -249,10 +296,7 @@ TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
                   "300x300", "-n", "100000000", "--stats", "s.csv", "--plot", "plot.png", nullptr);
             _exit(127);
         }
-        // Waits (at most ten seconds) until the statistics are under way.
-        for (int i = 0; i < 1000 && folder.list().empty(); ++i) usleep(10000);
-        ASSERT_EQ(folder.list().size(), 1u);
-        EXPECT_EQ(folder.list()[0].rfind("s.csv.", 0), 0u) << folder.list()[0];
+        usleep(300000);  // the run is under way, its rows being written
         kill(child, signal_number);
         int status = 0;
         waitpid(child, &status, 0);

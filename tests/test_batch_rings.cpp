@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reference/reference_space.h"
+#include "support/bare_space.h"
 #include "space/ring_scan.h"
 #include "support/batch_runs.h"
 

@@ -34,6 +34,8 @@ struct batch_run {
     output_file stats;                 // the --stats file while it is written
     FILE* stats_stream;                // where rows go, or nullptr
     int32_t last_row_only;             // 1: no output option; the last row goes to standard output
+    int32_t counts_wanted;             // 1: samples are counted (statistics, plot or the last row)
+    int32_t counts_follow;             // 1: every generation is counted, each from the one before
     sample_counts counts;              // the last sample
     progress_bar bar;
     std::string rle_rule_name;   // NAME of the rule item of saved RLE files

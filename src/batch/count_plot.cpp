@@ -1,4 +1,5 @@
-// The plot through PLplot, in process: a dark background so that the white
+// The plot through PLplot, in process, drawn in memory and written as PNG
+// like the pictures: a dark background so that the white
 // and yellow states show, one line a state in the window's colours, the
 // rings as a dashed line on their own axis at the right, and a legend.
 #include "batch/count_plot.h"
@@ -6,13 +7,11 @@
 #include <plplot.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "batch/output_file.h"
+#include "batch/png_file.h"
 #include "images/state_colors.h"
-#include "system/console.h"
 
 namespace {
 
@@ -27,6 +26,9 @@ constexpr int BACKGROUND_INDEX = 0;
 constexpr int TEXT_INDEX = 1;
 constexpr int RINGS_INDEX = 2 + NUM_STATES;
 constexpr int COLOUR_ENTRIES = RINGS_INDEX + 1;
+// A dark blue-grey: white and yellow lines show on it, and so do the
+// blue ones.
+constexpr uint8_t BACKGROUND_RGB[3] = {24, 24, 32};
 
 // PLplot reads '#' as the start of an escape sequence; "##" is a '#'.
 std::string escape_text(const std::string& text) {
@@ -63,9 +65,15 @@ double find_largest(const std::vector<double>& values) {
     return largest;
 }
 
+// Row y of the drawn page, as it is.
+void copy_page_row(const void* source, uint32_t y, uint8_t* row) {
+    const auto* page = static_cast<const uint8_t*>(source);
+    std::memcpy(row, page + static_cast<size_t>(y) * PLOT_WIDTH * 3, static_cast<size_t>(PLOT_WIDTH) * 3);
+}
+
 void set_colours() {
     plscmap0n(COLOUR_ENTRIES);
-    plscol0(BACKGROUND_INDEX, 24, 24, 32);
+    plscol0(BACKGROUND_INDEX, BACKGROUND_RGB[0], BACKGROUND_RGB[1], BACKGROUND_RGB[2]);
     plscol0(TEXT_INDEX, 230, 230, 230);
     for (int s = 0; s < NUM_STATES; ++s) plscol0(2 + s, STATE_RGB[s][0], STATE_RGB[s][1], STATE_RGB[s][2]);
     plscol0(RINGS_INDEX, 255, 160, 0);
@@ -157,23 +165,21 @@ void add_plot_sample(plot_series* series, int64_t number, const sample_counts* c
 }
 
 int draw_count_plot(const plot_series* series, const std::string& title, const char* file_name) {
-    output_file file;
-    if (!open_output_file(file_name, &file)) return 0;
-    std::fclose(file.stream);  // PLplot writes the temporary file by its name
-    file.stream = nullptr;
-    plsdev("pngcairo");
-    plsfnam(file.temporary.c_str());
-    plspage(0, 0, PLOT_WIDTH, PLOT_HEIGHT, 0, 0);
+    // PLplot draws into memory (its cairo memory device), on a page that
+    // is given its background first, since that device paints none.
+    std::vector<uint8_t> page(static_cast<size_t>(PLOT_WIDTH) * PLOT_HEIGHT * 3);
+    for (size_t i = 0; i < page.size(); i += 3) {
+        page[i] = BACKGROUND_RGB[0];
+        page[i + 1] = BACKGROUND_RGB[1];
+        page[i + 2] = BACKGROUND_RGB[2];
+    }
+    plsdev("memcairo");
+    plsmem(PLOT_WIDTH, PLOT_HEIGHT, page.data());
     set_colours();
     plinit();
     pladv(0);
     draw_page(series, title);
     plend();
-    file.stream = std::fopen(file.temporary.c_str(), "rb+");
-    if (file.stream == nullptr) {
-        write_message("File \"%s\" cannot be written: %s.\n", file_name, std::strerror(errno));
-        abandon_output_file(&file);
-        return 0;
-    }
-    return finish_output_file(&file);
+    std::vector<uint8_t> row(static_cast<size_t>(PLOT_WIDTH) * 3);
+    return write_png_file(file_name, PLOT_WIDTH, PLOT_HEIGHT, copy_page_row, page.data(), row.data());
 }

@@ -1,6 +1,6 @@
 // The plot of --plot: the counts of states 1 to 8 (and the rings with
-// --rings) over the sampled generations, drawn with PLplot's cairo PNG
-// device. The samples are kept in a series of fixed capacity: when it is
+// --rings) over the sampled generations, drawn with PLplot's cairo memory
+// device and written as PNG. The samples are kept in a series of fixed capacity: when it is
 // full every other point is dropped and only every second sample after it
 // is kept, so a run of any length plots in bounded memory; the last sample
 // is always kept.
@@ -27,7 +27,7 @@ void set_up_plot_series(plot_series* series, int32_t with_rings);
 // Called for every sample, numbered from 0; last is 1 for the last one.
 void add_plot_sample(plot_series* series, int64_t number, const sample_counts* counts, int last);
 
-// Draws the series into the PNG file file_name (safely: output_file.h) with
+// Draws the series into the PNG file file_name (safely: png_file.h) with
 // title as its heading. Returns 1 when written; otherwise writes a message
 // naming the file and returns 0.
 int draw_count_plot(const plot_series* series, const std::string& title, const char* file_name);

@@ -1,34 +1,32 @@
-// Files the batch tool writes whole: each is written under a temporary name
-// beside its own and renamed over it only when complete and on the disk,
-// so a failed or interrupted run never leaves a partial file under the
-// name asked for. Image files go through the engine's write_image, which
-// does the same.
+// Files the batch tool writes whole (statistics, pictures, the plot): each
+// goes through the engine's safe file writer (system/safe_file.h), as the
+// save command's image files do, so that a failed or interrupted run never
+// leaves a partial file under the name asked for.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "system/safe_file.h"
+
 struct output_file {
-    std::string name;       // the name asked for
-    std::string temporary;  // the name while it is written; empty when none is open
-    FILE* stream;           // open on temporary, or nullptr
+    std::string name;  // the name asked for
+    safe_file file;    // open from open_output_file to finish or abandon
+    FILE* stream;      // the stream that writes into file, or nullptr
+    int open;          // 1 while a file is being written
 };
 
-// Called once by main before any file is written: SIGINT, SIGTERM, SIGHUP
-// and SIGQUIT remove the temporary files open at that moment, then end the
-// process as they would have.
-void remove_temporaries_on_signals();
-
-// Creates the temporary file beside name and opens it for writing. On
-// failure writes "File \"name\" cannot be written: why." and returns 0.
+// Begins the file name and gives it a stream. On failure writes "File
+// \"name\" cannot be opened: why." and returns 0; nothing is left open.
 int open_output_file(const char* name, output_file* file);
 
-// Puts the file on the disk and renames it to its name. On failure removes
-// the temporary file, writes the message and returns 0.
+// Puts the file on the disk under its name. On failure writes "File
+// \"name\" cannot be written: why." and returns 0; the old file of that
+// name is then as it was.
 int finish_output_file(output_file* file);
 
-// Closes and removes the temporary file of a run that ends early; does
-// nothing when none is open.
+// Gives the file up: nothing is put under its name. Does nothing when no
+// file is open.
 void abandon_output_file(output_file* file);
 
 // The folder that a file name lies in ("." for a bare name). Returns 1

@@ -1,7 +1,6 @@
 // Pictures of a generation for --png: one square block of cell_pixels
-// pixels a cell, in the state colours of the window, written as PNG with
-// libpng. This file and state_picture.cpp are the batch tool's only
-// picture-writer code.
+// pixels a cell, in the state colours of the window, written as PNG
+// (png_file.h).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +18,7 @@ struct picture_rows {
 void set_up_picture_rows(const space_info* info, int32_t cell_pixels, picture_rows* rows);
 
 // Writes the plane at current_plane of cells as a picture into file_name,
-// safely (output_file.h). Returns 1 when written; otherwise writes a message
+// safely (the safe file writer). Returns 1 when written; otherwise writes a message
 // naming the file and why, leaves no file behind and returns 0.
 int write_state_picture(const space_info* info, const int32_t* cells, picture_rows* rows,
                         const char* file_name);

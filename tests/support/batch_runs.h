@@ -1,6 +1,6 @@
 // What the tests of the batch tool share: a temporary folder that is
-// removed with everything in it when the test ends (also when it fails),
-// runs of the kessarin-batch binary in such a folder, and the paths of the
+// removed with everything in it when the test ends (also when it fails)
+// and lists what it holds, runs of the kessarin-batch binary in such a folder, and the paths of the
 // examples. Included by tests/test_batch_*.cpp only, whose programs know
 // where the binary is (KESSARIN_BATCH_BINARY).
 #pragma once
@@ -12,18 +12,14 @@
 
 #include "support/files.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
-// A fresh folder of its own for one test.
+// A fresh folder of its own for one test (a temp_folder: removed with
+// everything in it when the test ends, also when it fails).
 struct scratch_folder {
-    std::string path;
-    scratch_folder() : path(make_temp_dir()) {}
-    ~scratch_folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
-    std::string file(const std::string& name) const { return path + "/" + name; }
+    temp_folder folder;
+    const std::string& path = folder.path();
+    std::string file(const std::string& name) const { return folder / name; }
     // The names in the folder, sorted.
     std::vector<std::string> list() const {
         std::vector<std::string> names;
