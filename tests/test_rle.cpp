@@ -22,6 +22,7 @@
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -43,9 +44,6 @@ std::string name_by_index(const testing::TestParamInfo<T>& info) {
 
 class RleTest : public testing::Test {
   protected:
-    void SetUp() override { folder = make_temp_dir(); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     // A space of width x height; both planes hold fill.
     void make_space(int32_t width, int32_t height, int32_t fill = 0) {
         set_default_space_info(&info);
@@ -83,7 +81,8 @@ class RleTest : public testing::Test {
         return write_rle(&info, cells.data(), name.c_str(), &origin);
     }
 
-    std::string folder;
+    temp_folder scratch;                   // removed with everything in it at the end
+    const std::string folder = scratch.path();
     space_info info;
     std::vector<int32_t> cells;
 };

@@ -20,6 +20,7 @@
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 #include "support/step_paths.h"
 
 namespace {
@@ -71,9 +72,6 @@ std::vector<int32_t> step_by_table(const table_interpreter& table, const std::ve
 
 class RuleExportTest : public testing::Test {
   protected:
-    void SetUp() override { folder = make_temp_dir(); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string export_text(const std::vector<int32_t>& table) {
         std::string name = folder + "/my rules.rule";
         EXPECT_EQ(export_rule_table(table.data(), name.c_str(), "my_rules", "examples/rulekess"), 1);
@@ -105,7 +103,8 @@ class RuleExportTest : public testing::Test {
         }
     }
 
-    std::string folder;
+    temp_folder scratch;                   // removed with everything in it at the end
+    const std::string folder = scratch.path();
 };
 
 std::vector<int32_t> load_default_rules() {
