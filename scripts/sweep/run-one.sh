@@ -8,13 +8,15 @@
 #
 # The run's folder holds params.csv (the run number and the job file's
 # values), stats.csv (kessarin-batch's statistics, a row every sample),
-# command.txt (the command, for making the run again by hand) and
-# stderr.txt. Options after -- go to kessarin-batch after the job file's
-# own; kessarin-batch runs inside the run's folder, so relative names of
-# --save, --png and --plot land there. The folder appears whole or not at
-# all: the run is made in a temporary folder beside it and renamed when it
-# succeeds. A failed run leaves RESULTS/run-RRRR.failed instead, its
-# message is written to standard error, and the status is kessarin-batch's.
+# command.txt (the command, for making the run again by hand), stderr.txt,
+# and run.txt (the host, the start, the seconds taken, the status and, in a
+# Slurm array, the array task). Options after -- go to kessarin-batch after
+# the job file's own; kessarin-batch runs inside the run's folder, so that
+# relative names of --save, --png and --plot land there. The folder appears
+# whole or not at all: the run is made in a temporary folder beside it and
+# renamed when it succeeds. A failed run leaves RESULTS/run-RRRR.failed
+# instead, its message is written to standard error, and the status is
+# kessarin-batch's.
 #
 # kessarin-batch is $KESSARIN_BATCH when set, else the one on PATH, else the
 # one in this repository's build/ folder.
@@ -55,8 +57,17 @@ trap 'exit 130' INT
 command=("$batch" "${job_options[@]}" "${extra_options[@]}" --stats=stats.csv --quiet)
 printf '%q ' "${command[@]}" | sed 's/ $/\n/' >"$work/command.txt"
 
+started=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+start_seconds=$SECONDS
 status=0
 (cd "$work" && exec "${command[@]}" </dev/null >/dev/null 2>stderr.txt) || status=$?
+{
+  echo "host: $(hostname)"
+  echo "started: $started"
+  echo "seconds: $((SECONDS - start_seconds))"
+  echo "status: $status"
+  [ -z "${SLURM_ARRAY_JOB_ID:-}" ] || echo "slurm job: ${SLURM_ARRAY_JOB_ID}_${SLURM_ARRAY_TASK_ID:-}"
+} >"$work/run.txt"
 if [ $status -eq 0 ] && [ ! -s "$work/stats.csv" ]; then
   echo "kessarin-batch wrote no statistics." >>"$work/stderr.txt"
   status=1

@@ -159,6 +159,7 @@ for i in "${!runs[@]}"; do
   folder=$(printf '%s/results/run-%04d' "$scratch" "$run")
   expect_same_file "$folder/stats.csv" "$scratch/alone/$run/stats.csv"
   grep -q -- '--threads=2 --every=4' "$folder/command.txt" || fail "task $run did not keep to its two CPUs: $(cat "$folder/command.txt")"
+  grep -qxF "slurm job: ${array}_$run" "$folder/run.txt" || fail "run $run was not made by task $run: $(cat "$folder/run.txt")"
   output=$scratch/task-${array}_$run.out
   [ -f "$output" ] || fail "task $run wrote no output"
   grep -qxF "kessarin-sweep: run $run of $jobs on $host (job ${array}_$run)" "$output" ||
