@@ -92,6 +92,8 @@ expect_message "the summary" "7 of 8 runs summarized."
 grep -qF "$scratch/job files/rules/missing" "$scratch/faulty results/run-0006.failed/stderr.txt" || fail "the failed run's messages were not kept"
 grep -v '^6,' "$scratch/summary.csv" >"$scratch/summary-7.csv"
 expect_same_file "$scratch/faulty results/summary.csv" "$scratch/summary-7.csv"
+expect_status 1 "the summary of a sweep with a failed run" "$sweep_scripts/summarize.sh" "$scratch/job files/faulty.txt" "$scratch/faulty results" -
+expect_same_file "$scratch/stdout.txt" "$scratch/summary-7.csv"
 
 # Once the rule file is there, -r makes the failed run and only that one.
 cp "$examples/fountains/rules" "$scratch/job files/rules/missing"
@@ -106,9 +108,9 @@ expect_same_file "$scratch/faulty results/summary.csv" "$scratch/summary-rerun.c
 
 # Results of other values than the job file now holds are not summarized.
 sed 's|^2  0.30|3  0.30|' "$jobs" >"$scratch/job files/changed.txt"
-expect_status 1 "a stale run" "$sweep_scripts/summarize.sh" "$scratch/job files/changed.txt" "$results" -
+expect_status 1 "a stale run" "$sweep_scripts/summarize.sh" "$scratch/job files/changed.txt" "$results" "$scratch/stale.csv"
 expect_message "a stale run" "run 2 (line 5 of $scratch/job files/changed.txt): $results/run-0002 was made from other values: 2,2,0.30"
-[ "$(wc -l <"$scratch/stdout.txt")" -eq 8 ] || fail "the summary of the runs that are not stale"
+[ "$(wc -l <"$scratch/stale.csv")" -eq 8 ] || fail "the summary of the runs that are not stale"
 
 # Faulty job files and run numbers: status 1, the message naming the line,
 # and no results folder made.
