@@ -46,7 +46,16 @@ start_daemon() {
   "$@" </dev/null >"$slurm/$name.out" 2>&1 &
   local pid=$!
   cleanup_steps=("stop_daemon $pid" "${cleanup_steps[@]}")
-  echo "$pid" >"$slurm/$name.started"
+  daemons+=("$pid")
+}
+daemons=()
+
+# Skips the test where one of the daemons has ended already.
+expect_daemons_running() {
+  local pid
+  for pid in "${daemons[@]}"; do
+    kill -0 "$pid" 2>/dev/null || { show_logs; skip "a daemon of the test's own Slurm ended: $1"; }
+  done
 }
 
 # Shows what a daemon wrote, for the test's log.
@@ -78,6 +87,7 @@ start_daemon munged munged --foreground --key-file="$slurm/munge.key" --socket="
   --pid-file="$slurm/munged.pid" --log-file="$slurm/munged.log" --seed-file="$slurm/munged.seed"
 for ((tries = 0; tries < 50; tries++)); do
   [ -S "$slurm/munge.socket" ] && break
+  expect_daemons_running "munged did not start."
   sleep 0.1
 done
 [ -S "$slurm/munge.socket" ] || { show_logs; skip "munged did not start."; }
@@ -125,6 +135,7 @@ state=
 for ((tries = 0; tries < 150; tries++)); do
   state=$(sinfo --noheader --nodes="$host" --format=%t 2>/dev/null || true)
   [ "$state" = idle ] && break
+  expect_daemons_running "slurmctld or slurmd did not start."
   sleep 0.2
 done
 [ "$state" = idle ] || { show_logs; skip "the test's own Slurm did not come up (node state \"$state\")."; }
