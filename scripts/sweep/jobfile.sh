@@ -85,3 +85,9 @@ write_csv_row() {
 run_folder() {
   printf '%s/run-%04d' "$1" "$2"
 }
+
+# Prints the comment at the head of the script $1 (its help text) without
+# the comment marks; called for -h and --help.
+print_script_help() {
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$1"
+}

@@ -12,6 +12,7 @@
 # summary, and the status is then 1: the summary of the others is written.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
+case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: summarize.sh JOBFILE RESULTS [SUMMARY]" >&2; exit 2; }
 job_file=$1 results=$2 summary=${3:-$2/summary.csv}

@@ -18,6 +18,7 @@
 # is 0 when every run succeeded and the summary is whole, else 1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
+case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
 
 usage() {
   echo "usage: sweep-parallel.sh [-j JOBS] [-S LOGINS] [-r] JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2
@@ -37,7 +38,7 @@ while getopts j:S:r option; do
 done
 shift $((OPTIND - 1))
 [ $# -ge 2 ] || usage
-job_file=$(realpath "$1") results=$2
+job_file=$(realpath -m -- "$1") results=$2
 shift 2
 if [ $# -gt 0 ]; then
   [ "$1" = -- ] || usage
