@@ -6,6 +6,10 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev
           xvfb xdotool x11-apps imagemagick clang-14 libclang-rt-14-dev util-linux time
+          # the batch tool: its option parser, and the plotting library with its PNG device
+          libcli11-dev
+          libplplot-dev
+          plplot-driver-cairo
           parallel   # GNU parallel: sweeps of kessarin-batch runs across cores and machines
           slurm-wlm  # Slurm: sweeps as job arrays; the sweep test starts a Slurm of its own
           munge      # Slurm's authentication daemon, started by the same test

@@ -79,6 +79,8 @@ void prepare_outputs(batch_run* run) {
 void write_sample_files(batch_run* run, int64_t generation) {
     char name[SAMPLE_NAME_SIZE];
     const batch_options* options = run->options;
+    if (options->save_pattern.text.empty() && options->png_pattern.text.empty()) return;
+    clear_progress_bar(&run->bar);  // a message must not land behind the bar; it comes back soon
     if (!options->save_pattern.text.empty()) {
         format_sample_name(&options->save_pattern, generation, name);
         if (!save_sample_image(run, name)) end_run(run);
@@ -129,7 +131,10 @@ void finish_outputs(batch_run* run) {
     if (run->last_row_only) {
         write_stats_header(stdout, run->options->rings);
         write_stats_row(stdout, &run->counts, run->options->rings);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            write_message("Standard output cannot be written.\n");
+            end_process(1);
+        }
     }
 }
 
@@ -171,7 +176,8 @@ void run_batch(const batch_options* options) {
 
     int64_t number = 0;
     take_sample(&run, number++, options->begin, 0, options->generations == 0);
-    for (int64_t done = 1; done <= options->generations; ++done) {
+    for (int64_t done = 0; done < options->generations;) {
+        ++done;  // counted here, so that the last generation of any N is no overflow
         compute_generation_on_team(&run.info, run.cells, run.rule_table.data(), &run.memory, run.team);
         exchange_planes(&run.info);
         const int last = done == options->generations;

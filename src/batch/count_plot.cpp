@@ -102,6 +102,9 @@ void draw_page(const plot_series* series, const std::string& title) {
     double last = std::max(series->generations.back(), first + 1);
     double top = 1;
     for (int s = 1; s < NUM_STATES; ++s) top = std::max(top, find_largest(series->counts[s]));
+    // Plain numbers on the axes up to ten digits, no common exponent.
+    plsxax(10, 0);
+    plsyax(10, 0);
     plvpor(0.1, 0.74, 0.12, 0.88);
     plwind(first, last, 0, top * 1.05);
     plcol0(TEXT_INDEX);

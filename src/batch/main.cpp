@@ -5,11 +5,13 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
+#include "batch/output_file.h"
 
 int main(int argc, char** argv) {
     // A file beyond the file-size limit must fail like any write, so that
     // the run can report it; by default the signal ends the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    remove_temporaries_on_signals();
     batch_options options;
     read_batch_options(&options, argc, argv);
     run_batch(&options);

@@ -14,6 +14,11 @@ struct output_file {
     FILE* stream;           // open on temporary, or nullptr
 };
 
+// Called once by main before any file is written: SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT remove the temporary files open at that moment, then end the
+// process as they would have.
+void remove_temporaries_on_signals();
+
 // Creates the temporary file beside name and opens it for writing. On
 // failure writes "File \"name\" cannot be written: why." and returns 0.
 int open_output_file(const char* name, output_file* file);
