@@ -73,6 +73,8 @@ TEST(BatchCommandLine, UsageErrorsEndWithStatus2AndAMessageNamingThem) {
         {{"--save", "g%"}, "other than %d"},
         {{"--stats", ""}, "--stats"},
         {{"--plot="}, "--plot"},
+        {{"--rings=false"}, "rings"},
+        {{"--quiet=0"}, "quiet"},
         {{"-s", "2000000x2000", "--png", "g%d.png", "--cell", "2000"}, "--cell"},
     };
     default_folder folder;

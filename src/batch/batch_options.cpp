@@ -31,6 +31,8 @@ constexpr int64_t MAX_THREADS = CPU_SETSIZE;
 // The options as CLI11 gives them: text, checked afterwards.
 struct option_texts {
     std::string random, region, seed, space, begin, generations, threads, every, save, png, cell;
+    bool rings = false;  // the switches: given or not, and no value of their own
+    bool quiet = false;
 };
 
 // A whole decimal number from minimum to maximum, or a usage error.
@@ -145,17 +147,20 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
     app->add_option("--every", texts->every, "sample every K generations (default 1)")->type_name("K");
     app->add_option("--stats", options->stats_file, "CSV statistics of every sample, - for standard output")
         ->type_name("FILE");
-    app->add_flag("--rings", options->rings, "add the columns rings and ring_cells to the statistics");
+    app->add_flag("--rings", texts->rings, "add the columns rings and ring_cells to the statistics")
+        ->disable_flag_override();
     app->add_option("--save", texts->save, "image file of every sample, e.g. out/g%06d.img")->type_name("PATTERN");
     app->add_option("--png", texts->png, "PNG picture of every sample, e.g. out/g%06d.png")->type_name("PATTERN");
     app->add_option("--cell", texts->cell, "pixels a side of a cell in --png pictures (default 2)")->type_name("P");
     app->add_option("--plot", options->plot_file, "PNG plot of the counts of states 1 to 8 over the samples")
         ->type_name("FILE");
-    app->add_flag("-q,--quiet", options->quiet, "no progress bar");
+    app->add_flag("-q,--quiet", texts->quiet, "no progress bar")->disable_flag_override();
 }
 
 // Turns the texts into values, each checked on its own.
 void read_texts(batch_options* options, const option_texts* texts, const CLI::App& app) {
+    options->rings = texts->rings;
+    options->quiet = texts->quiet;
     if (app.count("--random") > 0) {
         options->random_fill = 1;
         options->density = read_density(texts->random);
