@@ -95,6 +95,21 @@ TEST(BatchCommandLine, UsageErrorsEndWithStatus2AndAMessageNamingThem) {
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"13-2.img", "rulekess"}));
 }
 
+// A space that the machine could hold but this process may not: its
+// address space limited to 1 GB, a space of 1.6 GB is a usage error too.
+TEST(BatchCommandLine, ASpaceBeyondTheProcesssMemoryLimitIsAUsageError) {
+#ifdef KESSARIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#endif
+    default_folder folder;
+    program_result result = run_binary("/usr/bin/prlimit", {"--as=1000000000", KESSARIN_BATCH_BINARY, "-s",
+                                                            "10000x10000", "-n", "1"},
+                                       "", {}, folder.path);
+    EXPECT_EQ(result.exit_status, 2) << result.error;
+    EXPECT_EQ(result.error, std::string("kessarin-batch: --space: 10000x10000 needs more memory than this process "
+                                        "can have\n") + HELP_POINTER);
+}
+
 struct file_case {
     std::vector<std::string> args;
     const char* error;  // the whole of standard error

@@ -94,6 +94,36 @@ TEST(BatchOutputs, StatisticsAgreeWithCountsOfTheSavedImages) {
     }
 }
 
+// Rows of a run sampled every K generations are the rows of those
+// generations in a run sampled every generation (which the test above
+// checks against images), the last generation included.
+TEST(BatchOutputs, SparseSamplesAreTheRowsOfEveryGeneration) {
+    scratch_folder folder;
+    const std::vector<std::string> common = {"-r", example_file("rulekess"), "--random", "0.5", "--seed", "4",
+                                             "-s", "70x33", "-n", "23", "--rings", "--stats", "-"};
+    std::vector<std::string> every = common;
+    program_result all = run_batch_tool(every, folder.path);
+    ASSERT_EQ(all.exit_status, 0) << all.error;
+    std::vector<std::string> all_lines = split_lines(all.output);
+    ASSERT_EQ(all_lines.size(), 25u);
+    for (int k : {2, 5, 23, 40}) {
+        std::vector<std::string> sparse = common;
+        sparse.push_back("--every");
+        sparse.push_back(std::to_string(k));
+        program_result result = run_batch_tool(sparse, folder.path);
+        ASSERT_EQ(result.exit_status, 0) << result.error;
+        std::vector<std::string> expected = {all_lines[0]};
+        for (int g = 0; g <= 23; ++g) {
+            if (g % k == 0 || g == 23) expected.push_back(all_lines[static_cast<size_t>(g) + 1]);
+        }
+        EXPECT_EQ(split_lines(result.output), expected) << "--every " << k;
+    }
+    // Without an output option, the last row alone, counted the same.
+    std::vector<std::string> bare(common.begin(), common.end() - 2);
+    program_result last = run_batch_tool(bare, folder.path);
+    EXPECT_EQ(split_lines(last.output), (std::vector<std::string>{all_lines[0], all_lines[24]}));
+}
+
 struct interactive_case {
     const char* what;
     std::string rule;

@@ -21,8 +21,10 @@ namespace {
 // Every element index of the two planes is a signed 32-bit number in the
 // engine, so 2 x W x H must fit one.
 constexpr int64_t MAX_PLANE_ELEMENTS = INT32_MAX;
-// Bytes a cell costs: two arrays of two planes of 32-bit values.
+// Bytes a cell costs: two arrays of two planes of 32-bit values, and with
+// --rings one more 32-bit value for grouping the marks.
 constexpr int64_t BYTES_A_CELL = 16;
+constexpr int64_t RING_BYTES_A_CELL = 4;
 // libpng takes pictures up to this many pixels a side.
 constexpr int64_t MAX_PICTURE_SIDE = 0x7fffffff;
 // More threads than the kernel's largest CPU set can gain nothing.
@@ -90,7 +92,10 @@ int32_t count_usable_cores() {
     return online > 0 ? static_cast<int32_t>(online) : 1;
 }
 
-// The space must fit the engine's plane indices and the machine's memory.
+// The space must fit the engine's plane indices and the memory this
+// process may have: the machine's, and what an allocation of the whole
+// size finds (a limit of the address space shows there). The probe is
+// given back at once; its pages are never touched.
 void check_space_size(const batch_options* options) {
     int64_t cells = static_cast<int64_t>(options->space_width) * options->space_height;
     std::string space = std::to_string(options->space_width) + "x" + std::to_string(options->space_height);
@@ -98,11 +103,16 @@ void check_space_size(const batch_options* options) {
         end_with_usage_error("--space: " + space + " is too large (at most " +
                              std::to_string(MAX_PLANE_ELEMENTS / 2) + " cells)");
     }
+    const int64_t bytes = cells * (BYTES_A_CELL + (options->rings ? RING_BYTES_A_CELL : 0));
     long pages = sysconf(_SC_PHYS_PAGES);
     long page_size = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page_size > 0 && cells * BYTES_A_CELL > static_cast<int64_t>(pages) * page_size) {
-        end_with_usage_error("--space: " + space + " needs more memory than this machine has");
+    bool fits = !(pages > 0 && page_size > 0 && bytes > static_cast<int64_t>(pages) * page_size);
+    if (fits) {
+        void* probe = std::malloc(static_cast<size_t>(bytes));
+        fits = probe != nullptr;
+        std::free(probe);
     }
+    if (!fits) end_with_usage_error("--space: " + space + " needs more memory than this process can have");
 }
 
 // What only the values together can say.

@@ -69,6 +69,10 @@ void prepare_outputs(batch_run* run) {
     }
     run->last_row_only = options->stats_file.empty() && options->save_pattern.text.empty() &&
                          options->png_pattern.text.empty() && options->plot_file.empty();
+    run->counts_wanted = run->stats_stream != nullptr || !options->plot_file.empty() || run->last_row_only;
+    // Sampling every generation, the counts move on with the changed cells
+    // alone; the last row alone is counted whole.
+    run->counts_follow = run->counts_wanted && options->every == 1 && !run->last_row_only;
     if (!options->png_pattern.text.empty()) set_up_picture_rows(&run->info, options->cell_pixels, &run->picture);
     if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
     if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->info.space_width) * run->info.space_height, 0);
@@ -79,8 +83,6 @@ void prepare_outputs(batch_run* run) {
 void write_sample_files(batch_run* run, int64_t generation) {
     char name[SAMPLE_NAME_SIZE];
     const batch_options* options = run->options;
-    if (options->save_pattern.text.empty() && options->png_pattern.text.empty()) return;
-    clear_progress_bar(&run->bar);  // a message must not land behind the bar; it comes back soon
     if (!options->save_pattern.text.empty()) {
         format_sample_name(&options->save_pattern, generation, name);
         if (!save_sample_image(run, name)) end_run(run);
@@ -91,15 +93,25 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
 }
 
-// Counts and records the current generation as sample number.
-void take_sample(batch_run* run, int64_t number, int64_t generation, int64_t changed, int last) {
+// Counts and records the current generation as sample number; first is 1
+// for the first generation, which nothing changed.
+void take_sample(batch_run* run, int64_t number, int64_t generation, int first, int last) {
     sample_counts* counts = &run->counts;
     counts->generation = generation;
-    counts->changed = changed;
-    count_states(&run->info, run->cells, counts);
-    if (run->options->rings) {
-        compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
-        count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
+    if (run->counts_wanted) {
+        if (first) {
+            counts->changed = 0;
+            count_states(&run->info, run->cells, counts);
+        } else if (run->counts_follow) {
+            count_changes(&run->info, run->cells, &run->memory, counts);
+        } else {
+            counts->changed = count_changed_cells(&run->info, run->cells, &run->memory);
+            count_states(&run->info, run->cells, counts);
+        }
+        if (run->options->rings) {
+            compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
+            count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
+        }
     }
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
@@ -175,18 +187,20 @@ void run_batch(const batch_options* options) {
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
     int64_t number = 0;
-    take_sample(&run, number++, options->begin, 0, options->generations == 0);
+    take_sample(&run, number++, options->begin, 1, options->generations == 0);
     for (int64_t done = 0; done < options->generations;) {
         ++done;  // counted here, so that the last generation of any N is no overflow
         compute_generation_on_team(&run.info, run.cells, run.rule_table.data(), &run.memory, run.team);
         exchange_planes(&run.info);
         const int last = done == options->generations;
-        if (done % options->every == 0 || last) {
-            take_sample(&run, number++, options->begin + done,
-                        count_changed_cells(&run.info, run.cells, &run.memory), last);
+        if (last || (done % options->every == 0 && !run.last_row_only)) {
+            take_sample(&run, number++, options->begin + done, 0, last);
         }
         show_progress(&run.bar, done);
     }
     stop_step_team(run.team);
     finish_outputs(&run);
+    // The arrays of allocate_cell_arrays belong to this frame for the whole
+    // run, as in the interactive program: the process ends here.
+    end_process(0);
 }

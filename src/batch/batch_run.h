@@ -33,14 +33,17 @@ struct batch_run {
     output_file stats;                 // the --stats file while it is written
     FILE* stats_stream;                // where rows go, or nullptr
     int32_t last_row_only;             // 1: no output option; the last row goes to standard output
+    int32_t counts_wanted;             // 1: samples are counted (statistics, plot or the last row)
+    int32_t counts_follow;             // 1: every generation is counted, each from the one before
     sample_counts counts;              // the last sample
     progress_bar bar;
 };
 
-// Called by main once with the checked options. Returns when the run is
-// done and everything written; a file that cannot be read or written ends
-// the process with its message and status 1, leaving no partial file.
-void run_batch(const batch_options* options);
+// Called by main once with the checked options. Ends the process with
+// status 0 when the run is done and everything written; a file that
+// cannot be read or written ends it with its message and status 1,
+// leaving no partial file.
+[[noreturn]] void run_batch(const batch_options* options);
 
 // Places entry index of an image list of count names with the centre
 // init_cell gives it. The one place where a list entry becomes cells.

@@ -15,5 +15,4 @@ int main(int argc, char** argv) {
     batch_options options;
     read_batch_options(&options, argc, argv);
     run_batch(&options);
-    return 0;
 }

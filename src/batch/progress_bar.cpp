@@ -1,4 +1,5 @@
-// The progress bar: carriage return, the line, and an erase to its end.
+// The progress bar: carriage return, the line, an erase to its end, and a
+// carriage return again.
 #include "batch/progress_bar.h"
 
 #include <time.h>
@@ -34,7 +35,9 @@ void draw_bar(progress_bar* bar, int64_t done, double now) {
         long seconds = static_cast<long>(static_cast<double>(bar->total - done) / rate);
         std::snprintf(left, sizeof left, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     }
-    write_message("\r[%s] %lld %3d%% %.0f gen/s %s left\033[K", filled,
+    // The cursor goes back to the start of the line, so that a message of a
+    // failed file written meanwhile starts there and not behind the bar.
+    write_message("\r[%s] %lld %3d%% %.0f gen/s %s left\033[K\r", filled,
                   static_cast<long long>(bar->first + done), static_cast<int>(fraction * 100), rate, left);
     bar->drawn = 1;
 }

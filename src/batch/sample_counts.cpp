@@ -27,6 +27,24 @@ int join_groups(int32_t* groups, int32_t a, int32_t b) {
     return 1;
 }
 
+// Calls visit(start, length) for the cells of each row of each tile that
+// memory says changed in the last step: length cells from element start
+// of a plane.
+template <typename visitor>
+void visit_changed_tiles(const space_info* info, const step_memory* memory, visitor visit) {
+    const int64_t width = info->space_width;
+    for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
+        for (int32_t tx = 0; tx < memory->tiles_across; ++tx) {
+            if (!memory->changed[static_cast<int64_t>(ty) * memory->tiles_across + tx]) continue;
+            const int32_t left = tx * TILE_WIDTH;
+            const int32_t length = end_of_tile_column(tx, info->space_width) - left;
+            for (int32_t y = begin_of_tile_row(ty); y < end_of_tile_row(ty, info->space_height); ++y) {
+                visit(y * width + left, length);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void count_states(const space_info* info, const int32_t* cells, sample_counts* counts) {
@@ -40,20 +58,29 @@ void count_states(const space_info* info, const int32_t* cells, sample_counts* c
 int64_t count_changed_cells(const space_info* info, const int32_t* cells, const step_memory* memory) {
     const int32_t* now = cells + info->current_plane;
     const int32_t* before = cells + info->next_plane;
-    const int64_t width = info->space_width;
     int64_t changed = 0;
-    for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
-        for (int32_t tx = 0; tx < memory->tiles_across; ++tx) {
-            if (!memory->changed[static_cast<int64_t>(ty) * memory->tiles_across + tx]) continue;
-            const int32_t x_end = end_of_tile_column(tx, info->space_width);
-            for (int32_t y = begin_of_tile_row(ty); y < end_of_tile_row(ty, info->space_height); ++y) {
-                for (int32_t x = tx * TILE_WIDTH; x < x_end; ++x) {
-                    changed += now[y * width + x] != before[y * width + x];
-                }
-            }
-        }
-    }
+    visit_changed_tiles(info, memory, [&](int64_t start, int32_t length) {
+        for (int32_t x = 0; x < length; ++x) changed += now[start + x] != before[start + x];
+    });
     return changed;
+}
+
+void count_changes(const space_info* info, const int32_t* cells, const step_memory* memory,
+                   sample_counts* counts) {
+    const int32_t* now = cells + info->current_plane;
+    const int32_t* before = cells + info->next_plane;
+    int64_t changed = 0;
+    int64_t moves[NUM_STATES] = {};
+    visit_changed_tiles(info, memory, [&](int64_t start, int32_t length) {
+        for (int32_t x = 0; x < length; ++x) {
+            if (now[start + x] == before[start + x]) continue;
+            ++changed;
+            --moves[before[start + x]];
+            ++moves[now[start + x]];
+        }
+    });
+    counts->changed = changed;
+    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s];
 }
 
 void count_ring_groups(const space_info* info, const int32_t* marks, int32_t* groups,

@@ -26,6 +26,14 @@ void count_states(const space_info* info, const int32_t* cells, sample_counts* c
 // generation before). Looks only at the tiles that memory says changed.
 int64_t count_changed_cells(const space_info* info, const int32_t* cells, const step_memory* memory);
 
+// Called right after a step and its exchange_planes, with counts holding
+// the states of the generation before: the same as count_changed_cells
+// into counts->changed, with counts->states moved on to the current
+// generation by the cells that changed. For runs that sample every
+// generation, where this replaces a count of the whole plane.
+void count_changes(const space_info* info, const int32_t* cells, const step_memory* memory,
+                   sample_counts* counts);
+
 // Counts the cells marked RING_MARK in marks (one plane of W x H) and the
 // groups they form through their four edge neighbours on the torus.
 // groups is W x H values of scratch that the caller owns.

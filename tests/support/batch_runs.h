@@ -40,9 +40,20 @@ inline std::string example_file(const std::string& relative) {
     return std::string(KESSARIN_SOURCE_DIR) + "/examples/" + relative;
 }
 
+// The environment of every run: in a sanitized build, the libraries under
+// the plot keep some memory to the end by design (lsan-plotting.supp).
+inline std::vector<std::pair<std::string, std::string>> get_batch_environment() {
+#ifdef KESSARIN_SANITIZED
+    return {{"LSAN_OPTIONS", "print_suppressions=0:suppressions=" KESSARIN_SOURCE_DIR
+                                     "/tests/support/lsan-plotting.supp"}};
+#else
+    return {};
+#endif
+}
+
 // Runs kessarin-batch with args in folder, standard input empty.
 inline program_result run_batch_tool(const std::vector<std::string>& args, const std::string& folder) {
-    return run_binary(KESSARIN_BATCH_BINARY, args, "", {}, folder);
+    return run_binary(KESSARIN_BATCH_BINARY, args, "", get_batch_environment(), folder);
 }
 
 // The lines of a text, without their line ends.
