@@ -46,17 +46,26 @@ struct image_size {
     int64_t lines;  // the number of pieces
 };
 
+// Closes the file, then writes the message with the file's name and ends
+// the process. Closing first leaves nothing open where the end is thrown
+// rather than taken (a fuzzing build).
+[[noreturn]] void fail_image(image_input* input, const char* format) {
+    close_block_file(&input->file);
+    end_with_message(format, input->name);
+}
+
 // Opens the file and reads its first block. A file that cannot be opened,
 // or whose first read fails (a folder opens but cannot be read), ends the
 // process with the cannot-be-opened message.
 void open_image(image_input* input, const char* file_name, unsigned char* block) {
+    input->file.descriptor = -1;
     input->name = file_name;
     input->block = block;
     input->after_return = 0;
     input->ended = 0;
     ptrdiff_t count = -1;
     if (open_block_file(&input->file, file_name)) count = read_block(&input->file, block, IMAGE_BLOCK_SIZE);
-    if (count < 0) end_with_message("Image file \"%s\" cannot be opened.\n", file_name);
+    if (count < 0) fail_image(input, "Image file \"%s\" cannot be opened.\n");
     input->length = static_cast<size_t>(count);
     if (count == 0) input->ended = 1;
 }
@@ -192,7 +201,7 @@ image_size measure_image(const space_info* info, image_input* input, int64_t cen
     do {
         scan_text_block(input, &visitor);
         if (sticks_out(info, center_x, center_y, visitor.get_least_size())) {
-            end_with_message("Image file \"%s\" sticks out from the space.\n", input->name);
+            fail_image(input, "Image file \"%s\" sticks out from the space.\n");
         }
     } while (read_next_block(input));
     return visitor.get_least_size();
@@ -200,7 +209,7 @@ image_size measure_image(const space_info* info, image_input* input, int64_t cen
 
 // Writes the states of count characters into cells; any character that is
 // not a state ends the process with the illegal-state message.
-void place_run(int32_t* cells, const unsigned char* bytes, size_t count, const char* name) {
+void place_run(image_input* input, int32_t* cells, const unsigned char* bytes, size_t count) {
     unsigned illegal = 0;
     for (size_t i = 0; i < count; ++i) {  // no branch, so that it runs on vectors
         unsigned c = bytes[i];
@@ -208,7 +217,7 @@ void place_run(int32_t* cells, const unsigned char* bytes, size_t count, const c
         illegal |= (c != ' ') & (digit > 8);
         cells[i] = c == ' ' ? 0 : static_cast<int32_t>(digit);
     }
-    if (illegal) end_with_message("Illegal state appeared in \"%s\".\n", name);
+    if (illegal) fail_image(input, "Illegal state appeared in \"%s\".\n");
 }
 
 // The placing pass from (left, top). A cell that would fall outside the
@@ -218,18 +227,18 @@ void place_run(int32_t* cells, const unsigned char* bytes, size_t count, const c
 struct place_visitor {
     const space_info* info;
     int32_t* plane;
-    const char* name;
+    image_input* input;
     int64_t left;
     int64_t x, y;
 
     void take_run(const unsigned char* bytes, size_t count) {
         int64_t room = y < info->space_height ? info->space_width - x : 0;
         size_t inside = static_cast<int64_t>(count) < room ? count : static_cast<size_t>(room);
-        if (inside > 0) place_run(plane + y * info->space_width + x, bytes, inside, name);
+        if (inside > 0) place_run(input, plane + y * info->space_width + x, bytes, inside);
         if (inside < count) {
             unsigned c = bytes[inside];
-            if (c != ' ' && (c < '0' || c > '8')) end_with_message("Illegal state appeared in \"%s\".\n", name);
-            end_with_message("Image file \"%s\" sticks out from the space.\n", name);
+            if (c != ' ' && (c < '0' || c > '8')) fail_image(input, "Illegal state appeared in \"%s\".\n");
+            fail_image(input, "Image file \"%s\" sticks out from the space.\n");
         }
         x += static_cast<int64_t>(count);
     }
@@ -240,7 +249,7 @@ struct place_visitor {
 };
 
 void place_image(const space_info* info, int32_t* plane, image_input* input, int64_t left, int64_t top) {
-    place_visitor visitor{info, plane, input->name, left, left, top};
+    place_visitor visitor{info, plane, input, left, left, top};
     do {
         scan_text_block(input, &visitor);
     } while (read_next_block(input));
