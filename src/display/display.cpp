@@ -101,6 +101,15 @@ void fill_cell_block(const space_info* info, int32_t x, int32_t y, GrColor color
                 to_coordinate(top + info->pixel_size - 1), color);
 }
 
+void draw_cell_row(const space_info* info, int32_t x, int32_t y, int32_t count, const int32_t* values,
+                   const int32_t* previous, int32_t skipped) {
+    GrColor colors[GR_BLOCK_COLORS];
+    for (int k = 0; k < GR_BLOCK_COLORS; ++k) colors[k] = k < NUM_STATES ? info->state_color[k] : GrBlack();
+    int64_t left = info->origin_x + static_cast<int64_t>(x) * info->pixel_size;
+    int64_t top = info->origin_y + static_cast<int64_t>(y) * info->pixel_size;
+    GrDrawBlockRow(to_coordinate(left), to_coordinate(top), info->pixel_size, count, values, previous, skipped, colors);
+}
+
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
     fill_cell_block(info, x, y, info->state_color[state]);
 }
@@ -115,9 +124,7 @@ void display_all_cell(space_info* info, const int32_t* cells) {
     const int32_t* plane = cells + info->current_plane;
     for (int32_t y = 0; y < info->space_height; ++y) {
         const int32_t* row = plane + static_cast<int64_t>(y) * info->space_width;
-        for (int32_t x = 0; x < info->space_width; ++x) {
-            if (row[x] != 0) display_cell(info, x, y, row[x]);
-        }
+        draw_cell_row(info, 0, y, info->space_width, row, nullptr, 0);  // the cleared space shows state 0
     }
 }
 

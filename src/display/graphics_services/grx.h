@@ -71,6 +71,19 @@ void GrFilledBox(int x1, int y1, int x2, int y2, GrColor color);
 // y1-k+1 to y2+k-1 in the left and right colours.
 void GrFramedBox(int x1, int y1, int x2, int y2, int width, const GrFBoxColors* colors);
 
+// The number of colours a row of blocks chooses from: the low four bits of
+// each value pick one.
+constexpr int GR_BLOCK_COLORS = 16;
+
+// Draws a row of count square blocks, size x size pixels each (size at
+// least 1), block i with its top left corner at (x + i * size, y), in
+// colors[values[i] & 15]. A block is left as it is where its value equals
+// skipped, and, when previous is not null, where values[i] equals
+// previous[i]. Clipped to the screen; one call of this stands for count
+// filled boxes.
+void GrDrawBlockRow(int x, int y, int size, int count, const int32_t* values, const int32_t* previous,
+                    int32_t skipped, const GrColor* colors);
+
 // Draws length characters of text at (x, y) with the option's font and
 // colours, the background behind each glyph.
 void GrDrawString(const char* text, int length, int x, int y, const GrTextOption* option);
