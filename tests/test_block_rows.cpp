@@ -1,8 +1,8 @@
-// Rows of blocks (GrDrawBlockRow) against one filled box a block: the same
+// Rows of blocks (GrDrawBlocks) against one filled box a block: the same
 // pixels and the same changed rectangle, with blocks of 1, 2, 3 and more
 // pixels, at every edge of the screen, clipped in part or wholly, with and
-// without previous values and a skipped value; the AVX2 kernel against the
-// portable one; and the display's full redraw against a box a cell.
+// without previous values and a skipped value; the AVX2 and AVX-512 kernels
+// against the portable one; and the display's full redraw against a box a cell.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -25,7 +26,12 @@ struct row_case {
     int x, y, size, count;
     bool with_previous;
     int32_t skipped;  // -1: none
+    int lines = 1;    // rows of blocks, STRIDE values apart
 };
+
+// Values between the rows of blocks of a case: more than a row has, as in
+// a plane of cells.
+constexpr int STRIDE = 130;
 
 // The screen's pixels and changed rectangle after a drawing.
 struct drawn_screen {
@@ -64,16 +70,21 @@ class block_row_test : public testing::Test {
         return result;
     }
 
-    // The row drawn one filled box a block, as the cells were drawn before.
+    // The rows drawn one filled box a block, as the cells were drawn before.
     void draw_as_boxes(const row_case& c, const std::vector<int32_t>& values, const std::vector<int32_t>& previous) {
-        for (int i = 0; i < c.count; ++i) {
-            if (values[i] == c.skipped || (c.with_previous && values[i] == previous[i])) continue;
-            int64_t left = c.x + static_cast<int64_t>(i) * c.size;
-            if (left > INT_MAX) break;
-            int64_t right = std::min<int64_t>(left + c.size - 1, INT_MAX);
-            int64_t bottom = std::min<int64_t>(static_cast<int64_t>(c.y) + c.size - 1, INT_MAX);
-            GrFilledBox(static_cast<int>(left), c.y, static_cast<int>(right), static_cast<int>(bottom),
-                        colors[values[i] & 15]);
+        for (int j = 0; j < c.lines; ++j) {
+            int64_t top = c.y + static_cast<int64_t>(j) * c.size;
+            if (top > INT_MAX) break;
+            int64_t bottom = std::min<int64_t>(top + c.size - 1, INT_MAX);
+            for (int i = 0; i < c.count; ++i) {
+                size_t at = static_cast<size_t>(j) * STRIDE + i;
+                if (values[at] == c.skipped || (c.with_previous && values[at] == previous[at])) continue;
+                int64_t left = c.x + static_cast<int64_t>(i) * c.size;
+                if (left > INT_MAX) break;
+                int64_t right = std::min<int64_t>(left + c.size - 1, INT_MAX);
+                GrFilledBox(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                            static_cast<int>(bottom), colors[values[at] & 15]);
+            }
         }
     }
 
@@ -100,19 +111,24 @@ TEST_F(block_row_test, draws_what_a_box_a_block_draws_at_every_edge) {
         {"blocks wholly below the screen", 0, HEIGHT, 1, 20, false, -1},
         {"the far left of the int range", INT_MIN, 0, 1 << 20, 4096, false, -1},
         {"blocks that run to the far right of the int range", INT_MAX - 40, 0, 1 << 20, 8, false, -1},
+        {"sixteen rows of one-pixel blocks, as a tile row", 5, 3, 1, 64, true, -1, 16},
+        {"rows of two-pixel blocks from above the screen to below it", -3, -5, 2, 40, true, -1, 30},
+        {"rows of three-pixel blocks off the bottom right corner", 40, 30, 3, 11, true, 9, 7},
+        {"a plane of one-pixel blocks larger than the screen, skipping 0", -2, -2, 1, 120, false, 0, 50},
+        {"rows of huge blocks from the top of the int range", 0, INT_MIN, 1 << 20, 3, false, -1, 4100},
     };
     std::mt19937 random(14);
     for (const row_case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int round = 0; round < 4; ++round) {
-            std::vector<int32_t> values(c.count), previous(c.count);
-            for (int i = 0; i < c.count; ++i) {
+            std::vector<int32_t> values(static_cast<size_t>(c.lines) * STRIDE), previous(values.size());
+            for (size_t i = 0; i < values.size(); ++i) {
                 values[i] = static_cast<int32_t>(random() % 10);  // 9 stands for the skipped one
                 previous[i] = random() % 3 == 0 ? values[i] : static_cast<int32_t>(random() % 9);
             }
             paint();
-            GrDrawBlockRow(c.x, c.y, c.size, c.count, values.data(), c.with_previous ? previous.data() : nullptr,
-                           c.skipped, colors);
+            GrDrawBlocks(c.x, c.y, c.size, c.count, c.lines, values.data(),
+                         c.with_previous ? previous.data() : nullptr, STRIDE, c.skipped, colors);
             drawn_screen rows = take();
             paint();
             draw_as_boxes(c, values, previous);
@@ -121,35 +137,40 @@ TEST_F(block_row_test, draws_what_a_box_a_block_draws_at_every_edge) {
     }
 }
 
-TEST_F(block_row_test, the_vector_kernel_draws_what_the_portable_one_draws) {
-    if (!kit_has_avx2()) GTEST_SKIP() << "no AVX2 on this processor";
+TEST_F(block_row_test, the_vector_kernels_draw_what_the_portable_one_draws) {
+    std::vector<std::pair<const char*, void (*)(const grx_block_row*, int32_t*, int32_t*)>> kernels;
+    if (kit_has_avx2()) kernels.emplace_back("AVX2", draw_block_row_avx2);
+    if (kit_has_avx512()) kernels.emplace_back("AVX-512", draw_block_row_avx512);
+    if (kernels.empty()) GTEST_SKIP() << "no vector kernel runs on this processor";
     std::mt19937 random(15);
-    constexpr int STRIDE = 400;
-    for (int size = 1; size <= 4; ++size) {
-        for (int count : {1, 15, 16, 17, 47, 64, 99}) {
-            for (int rows = 1; rows <= size; ++rows) {
-                std::vector<int32_t> values(count), previous(count);
-                for (int i = 0; i < count; ++i) {
-                    values[i] = static_cast<int32_t>(random() % 12);  // 9 to 11: beyond the states
-                    previous[i] = random() % 2 == 0 ? values[i] : static_cast<int32_t>(random() % 9);
-                }
-                uint8_t lookup[GR_BLOCK_COLORS];
-                for (int k = 0; k < GR_BLOCK_COLORS; ++k) lookup[k] = static_cast<uint8_t>(100 + k);
-                std::vector<uint8_t> portable(STRIDE * 4), vector(STRIDE * 4);
-                for (size_t i = 0; i < portable.size(); ++i) portable[i] = vector[i] = static_cast<uint8_t>(i % 7);
-                for (bool with_previous : {false, true}) {
-                    grx_block_row row{portable.data(), STRIDE, rows, size, count, values.data(),
-                                      with_previous ? previous.data() : nullptr, 10, lookup};
-                    int32_t first_p, last_p = -1, first_v, last_v = -1;
-                    draw_block_row_portable(&row, &first_p, &last_p);
-                    row.pixels = vector.data();
-                    draw_block_row_avx2(&row, &first_v, &last_v);
-                    SCOPED_TRACE("size " + std::to_string(size) + ", count " + std::to_string(count) + ", rows " +
-                                 std::to_string(rows));
-                    EXPECT_EQ(portable, vector);
-                    EXPECT_EQ(first_p, first_v);
-                    if (first_p >= 0) {
-                        EXPECT_EQ(last_p, last_v);
+    constexpr int PIXEL_STRIDE = 400;
+    for (const auto& [name, kernel] : kernels) {
+        for (int size = 1; size <= 4; ++size) {
+            for (int count : {1, 15, 16, 17, 47, 64, 99}) {
+                for (int rows = 1; rows <= size; ++rows) {
+                    std::vector<int32_t> values(count), previous(count);
+                    for (int i = 0; i < count; ++i) {
+                        values[i] = static_cast<int32_t>(random() % 12);  // 9 to 11: beyond the states
+                        previous[i] = random() % 2 == 0 ? values[i] : static_cast<int32_t>(random() % 9);
+                    }
+                    uint8_t lookup[GR_BLOCK_COLORS];
+                    for (int k = 0; k < GR_BLOCK_COLORS; ++k) lookup[k] = static_cast<uint8_t>(100 + k);
+                    std::vector<uint8_t> portable(PIXEL_STRIDE * 4), vector(PIXEL_STRIDE * 4);
+                    for (size_t i = 0; i < portable.size(); ++i) portable[i] = vector[i] = static_cast<uint8_t>(i % 7);
+                    for (bool with_previous : {false, true}) {
+                        grx_block_row row{portable.data(), PIXEL_STRIDE, rows, size, count, values.data(),
+                                          with_previous ? previous.data() : nullptr, 10, lookup};
+                        int32_t first_p, last_p = -1, first_v, last_v = -1;
+                        draw_block_row_portable(&row, &first_p, &last_p);
+                        row.pixels = vector.data();
+                        kernel(&row, &first_v, &last_v);
+                        SCOPED_TRACE(std::string(name) + ", size " + std::to_string(size) + ", count " +
+                                     std::to_string(count) + ", rows " + std::to_string(rows));
+                        EXPECT_EQ(portable, vector);
+                        EXPECT_EQ(first_p, first_v);
+                        if (first_p >= 0) {
+                            EXPECT_EQ(last_p, last_v);
+                        }
                     }
                 }
             }

@@ -1,7 +1,7 @@
 // Drawing what the step and the ring scan computed: the blocks of the cells
-// that changed, found through the step's tile flags and compared a row of
+// that changed, found through the step's tile flags and compared a run of
 // tiles at a time by the kit, and the ring marks. Every row goes to the kit
-// as one call (draw_cell_row), never a box a cell.
+// as one call (draw_cells), never a box a cell.
 #include "display/step_drawing.h"
 
 #include <cstddef>
@@ -32,25 +32,25 @@ int32_t list_changed_columns(step_memory* memory, int32_t ty) {
 }
 
 // Called between the computation and the exchange: redraws the changed
-// cells in row order, looking only into the tiles the step flagged; tiles
-// side by side make one run of a row. Uses the memory's column list as
-// scratch; the flags are left as they are.
+// cells, looking only into the tiles the step flagged; tiles side by side
+// in a tile row make one call. Uses the memory's column list as scratch;
+// the flags are left as they are.
 void redraw_changed_cells(space_info* info, const int32_t* cells, step_memory* memory) {
     const int32_t* before = cells + info->current_plane;  // not yet exchanged
     const int32_t* after = cells + info->next_plane;
     int32_t width = info->space_width;
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
         int32_t count = list_changed_columns(memory, ty);
-        for (int32_t y = begin_of_tile_row(ty); count > 0 && y < end_of_tile_row(ty, info->space_height); ++y) {
-            ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-            for (int32_t i = 0; i < count;) {
-                int32_t j = i + 1;
-                while (j < count && memory->dirty_columns[j] == memory->dirty_columns[j - 1] + 1) ++j;
-                int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
-                int32_t x1 = end_of_tile_column(memory->dirty_columns[j - 1], width);
-                draw_cell_row(info, x0, y, x1 - x0, after + row + x0, before + row + x0, NO_STATE_SKIPPED);
-                i = j;
-            }
+        int32_t y0 = begin_of_tile_row(ty);
+        int32_t lines = end_of_tile_row(ty, info->space_height) - y0;
+        for (int32_t i = 0; i < count;) {
+            int32_t j = i + 1;
+            while (j < count && memory->dirty_columns[j] == memory->dirty_columns[j - 1] + 1) ++j;
+            int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
+            int32_t x1 = end_of_tile_column(memory->dirty_columns[j - 1], width);
+            ptrdiff_t at = static_cast<ptrdiff_t>(y0) * width + x0;
+            draw_cells(info, x0, y0, x1 - x0, lines, after + at, before + at, width, NO_STATE_SKIPPED);
+            i = j;
         }
     }
 }
@@ -71,7 +71,7 @@ void draw_ring_marks(const space_info* info, const int32_t* cells, const int32_t
                 int32_t state = now[at + i] != 0 || before[at + i] != 0 ? now[at + i] : NOT_SHOWN;
                 shown[i] = marks[at + i] == RING_MARK ? RING_COLOR_STATE : state;  // 0 now: the background
             }
-            draw_cell_row(info, x0, y, count, shown, nullptr, NOT_SHOWN);
+            draw_cells(info, x0, y, count, 1, shown, nullptr, count, NOT_SHOWN);
         }
     }
 }

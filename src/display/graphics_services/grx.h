@@ -75,14 +75,14 @@ void GrFramedBox(int x1, int y1, int x2, int y2, int width, const GrFBoxColors* 
 // each value pick one.
 constexpr int GR_BLOCK_COLORS = 16;
 
-// Draws a row of count square blocks, size x size pixels each (size at
-// least 1), block i with its top left corner at (x + i * size, y), in
-// colors[values[i] & 15]. A block is left as it is where its value equals
-// skipped, and, when previous is not null, where values[i] equals
-// previous[i]. Clipped to the screen; one call of this stands for count
-// filled boxes.
-void GrDrawBlockRow(int x, int y, int size, int count, const int32_t* values, const int32_t* previous,
-                    int32_t skipped, const GrColor* colors);
+// Draws lines rows of count square blocks each, size x size pixels a block
+// (size at least 1): block i of row j has its top left corner at
+// (x + i * size, y + j * size) and the colour colors[values[j * stride + i]
+// & 15]. A block is left as it is where its value equals skipped, and,
+// when previous is not null, where it equals previous[j * stride + i].
+// Clipped to the screen; one call of this stands for a filled box a block.
+void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* values, const int32_t* previous,
+                  int64_t stride, int32_t skipped, const GrColor* colors);
 
 // Draws length characters of text at (x, y) with the option's font and
 // colours, the background behind each glyph.

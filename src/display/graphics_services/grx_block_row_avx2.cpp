@@ -1,4 +1,4 @@
-// The AVX2 kernel of GrDrawBlockRow: sixteen blocks at a time, their
+// The AVX2 kernel of GrDrawBlocks: sixteen blocks at a time, their
 // values and the previous values compared in vectors, so that a stretch
 // with nothing to draw costs a few instructions. Blocks one and two pixels
 // wide are written as vectors too: the colours come from the 16-entry
@@ -7,7 +7,7 @@
 // block by block.
 //
 // Compiled for AVX2 by its target attributes only, so the rest of the kit
-// runs on any x86-64; GrDrawBlockRow calls it only where kit_has_avx2().
+// runs on any x86-64; GrDrawBlocks calls it only where kit_has_avx2().
 #include <cstdint>
 #include <cstring>
 

@@ -85,7 +85,7 @@ void hide_sdl_pointer();
 // input (0: no wait, below 0: until input comes).
 void request_sdl_events(grx_screen* screen, long timeout_ms);
 
-// The inside of GrDrawBlockRow: count blocks that lie wholly on the screen
+// The inside of GrDrawBlocks, one row of blocks at a time: count blocks that lie wholly on the screen
 // in their columns, size pixels wide, rows pixel rows of each (the rows the
 // screen shows), the first pixel row starting at pixels, rows stride bytes
 // apart. lookup holds the 16 colour indices. Returns the index of the first
@@ -104,9 +104,12 @@ struct grx_block_row {
 };
 void draw_block_row_portable(const grx_block_row* row, int32_t* first, int32_t* last);
 void draw_block_row_avx2(const grx_block_row* row, int32_t* first, int32_t* last);
+void draw_block_row_avx512(const grx_block_row* row, int32_t* first, int32_t* last);
 
-// 1 when the processor can run draw_block_row_avx2.
+// 1 when the processor can run draw_block_row_avx2, and
+// draw_block_row_avx512 (AVX-512 F, BW and VL).
 int kit_has_avx2();
+int kit_has_avx512();
 
 // Widens the screen's changed rectangle by the box (x1..x2, y1..y2), which
 // lies on the screen.
