@@ -38,12 +38,15 @@ __attribute__((target("avx2"))) void blend_pixels(uint8_t* pixels, __m128i color
     _mm_storeu_si128(at, _mm_blendv_epi8(colors, _mm_loadu_si128(at), keep));
 }
 
-// Draws the blocks of the chunk at block index i whose bits are set.
-__attribute__((target("avx2"))) void draw_chunk(const grx_block_row* row, int32_t i, __m128i colors, __m128i keep,
-                                                unsigned bits) {
+// Draws the blocks of the chunk at block index i whose bits are set; row is
+// a copy of the caller's record, kept in registers, since the pixel stores
+// could otherwise alias its fields.
+__attribute__((target("avx2"))) inline void draw_chunk(const grx_block_row& row_copy, int32_t i, __m128i colors,
+                                                       __m128i keep, unsigned bits) {
+    const grx_block_row* row = &row_copy;
     uint8_t* pixels = row->pixels + static_cast<int64_t>(i) * row->size;
     if (row->size == 1) {
-        for (int32_t r = 0; r < row->rows; ++r) blend_pixels(pixels + r * row->stride, colors, keep);
+        blend_pixels(pixels, colors, keep);  // a block of one pixel has one row
     } else if (row->size == 2) {
         __m128i colors_low = _mm_unpacklo_epi8(colors, colors), colors_high = _mm_unpackhi_epi8(colors, colors);
         __m128i keep_low = _mm_unpacklo_epi8(keep, keep), keep_high = _mm_unpackhi_epi8(keep, keep);
@@ -68,14 +71,16 @@ __attribute__((target("avx2"))) void draw_block_row_avx2(const grx_block_row* ro
     const __m128i lookup = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row->lookup));
     const __m256i skipped = _mm256_set1_epi32(row->skipped);
     const __m256i low_bits = _mm256_set1_epi32(GR_BLOCK_COLORS - 1);
-    *first = -1;
+    const grx_block_row copy = *row;
+    int32_t first_drawn = -1, last_chunk = -1;
+    unsigned last_bits = 0;
     int32_t i = 0;
-    for (; i + CHUNK <= row->count; i += CHUNK) {
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row->values + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row->values + i + 8));
+    for (; i + CHUNK <= copy.count; i += CHUNK) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(copy.values + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(copy.values + i + 8));
         __m256i keep_a = _mm256_cmpeq_epi32(a, skipped), keep_b = _mm256_cmpeq_epi32(b, skipped);
-        if (row->previous != nullptr) {
-            const __m256i* previous = reinterpret_cast<const __m256i*>(row->previous + i);
+        if (copy.previous != nullptr) {
+            const __m256i* previous = reinterpret_cast<const __m256i*>(copy.previous + i);
             keep_a = _mm256_or_si256(keep_a, _mm256_cmpeq_epi32(a, _mm256_loadu_si256(previous)));
             keep_b = _mm256_or_si256(keep_b, _mm256_cmpeq_epi32(b, _mm256_loadu_si256(previous + 1)));
         }
@@ -83,10 +88,13 @@ __attribute__((target("avx2"))) void draw_block_row_avx2(const grx_block_row* ro
         unsigned bits = ~static_cast<unsigned>(_mm_movemask_epi8(keep)) & 0xFFFFu;  // the blocks drawn
         if (bits == 0) continue;
         __m128i indices = pack_to_bytes(_mm256_and_si256(a, low_bits), _mm256_and_si256(b, low_bits));
-        draw_chunk(row, i, _mm_shuffle_epi8(lookup, indices), keep, bits);
-        if (*first < 0) *first = i + __builtin_ctz(bits);
-        *last = i + 31 - __builtin_clz(bits);
+        draw_chunk(copy, i, _mm_shuffle_epi8(lookup, indices), keep, bits);
+        if (first_drawn < 0) first_drawn = i + __builtin_ctz(bits);
+        last_chunk = i;
+        last_bits = bits;
     }
+    *first = first_drawn;
+    *last = last_chunk < 0 ? -1 : last_chunk + 31 - __builtin_clz(last_bits);
     if (i == row->count) return;
     grx_block_row tail = *row;  // fewer than a chunk: the portable kernel
     tail.pixels = row->pixels + static_cast<int64_t>(i) * row->size;
