@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,9 @@ bool can_mount() {
     std::string script = "mkdir " + quote(folder + "/m") + " && unshare -m sh -c " +
                          quote("mount -t tmpfs -o size=16k tmpfs " + folder + "/m") +
                          " >/dev/null 2>&1\n";
-    return run_shell(folder, script) == 0;
+    bool allowed = run_shell(folder, script) == 0;
+    std::filesystem::remove_all(folder);
+    return allowed;
 }
 
 // The saved image of time 1: the centre cell in state 3, blanks elsewhere.
@@ -173,6 +176,7 @@ TEST(FailingDisks, AFailedSaveKeepsTheRunTheOldFileAndLeavesNoTemporary) {
         EXPECT_EQ(pixel_at(run.after_failure, ORIGIN_X + CENTRE, ORIGIN_Y + CENTRE), RED);
         EXPECT_EQ(pixel_at(run.after_failure, ORIGIN_X - 1, ORIGIN_Y + CENTRE), BLUE);
         EXPECT_EQ(pixel_at(run.after_step, ORIGIN_X + CENTRE, ORIGIN_Y + CENTRE), MAGENTA);
+        std::filesystem::remove_all(run.folder);
     }
     if (!mounting) GTEST_SKIP() << "unshare -m or mount is not permitted: only " << tried
                                 << " of the cases ran";

@@ -3,6 +3,7 @@
 // of that name as it was (no half-written file, no temporary left behind).
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,11 @@ class SaveTest : public testing::Test {
         std::copy(current, current + 15, cells.begin() + 15);
     }
 
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
     int save(const std::string& name) { return write_image(&info, cells.data(), name.c_str()); }
 
     // Saves with files limited to 1000 bytes; ends the process with 7 when
@@ -46,6 +52,13 @@ class SaveTest : public testing::Test {
         int result = save(name);
         bool kept = read_file(name) == "precious\n" && count_files() == 1;
         std::exit(result == 0 && kept ? 7 : 8);
+    }
+
+    // In a child: becomes the user (and the group of the same number) and
+    // saves; ends with 7 when the save failed.
+    [[noreturn]] void save_as_user(uid_t user, const std::string& name) {
+        if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) std::exit(9);
+        std::exit(save(name) == 0 ? 7 : 8);
     }
 
     size_t count_files() const {
@@ -115,15 +128,25 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
                 "^Image file \".*/keep\\.img\" cannot be written\\.\n$");
 }
 
+// Root may write any file, so as root the save runs in a child that has
+// become the user nobody, the owner of the read-only file.
 TEST_F(SaveTest, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     std::string name = folder + "/locked.img";
     write_file(name, "locked\n");
     chmod(name.c_str(), 0444);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(save(name), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Image file \"" + name + "\" cannot be opened.\n");
+    if (geteuid() == 0) {
+        constexpr uid_t NOBODY = 65534;  // and its group, nogroup
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chown(name.c_str(), NOBODY, NOBODY), 0);
+        EXPECT_EXIT(save_as_user(NOBODY, name), testing::ExitedWithCode(7),
+                    "^Image file \".*/locked\\.img\" cannot be opened\\.\n$");
+    } else {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(save(name), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Image file \"" + name + "\" cannot be opened.\n");
+    }
     EXPECT_EQ(read_file(name), "locked\n");
+    EXPECT_EQ(count_files(), 1u);
 }
 
 }  // namespace
