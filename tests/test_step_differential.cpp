@@ -301,4 +301,21 @@ TEST_F(StepRedraw, SparseFieldDrawsExactlyTheChangedCells) {
     }
 }
 
+// Blocks of three and four pixels, and spaces that fill the 320 x 200
+// screen to its edges (no frame shows), where the first and last blocks of
+// each row are drawn by the row's end.
+TEST_F(StepRedraw, BlocksOfEverySizeAndAtTheScreenEdgesDrawExactlyTheChangedCells) {
+    struct layout {
+        int32_t width, height, pixel;
+    };
+    std::mt19937 random(10);
+    for (const layout& l : {layout{106, 66, 3}, layout{80, 50, 4}, layout{320, 200, 1}, layout{160, 100, 2}}) {
+        SCOPED_TRACE(std::to_string(l.width) + " x " + std::to_string(l.height) + " at " + std::to_string(l.pixel));
+        twin_space twin = make_twin(l.width, l.height);
+        fill(&twin, &random, 0, 0, l.width, l.height);
+        open(&twin, l.pixel);
+        compare_drawing(&twin, make_table(&random, 0), choose_step_path(), 12);
+    }
+}
+
 }  // namespace
