@@ -15,6 +15,7 @@
 #include "images/image_file.h"
 #include "system/block_file.h"
 #include "system/console.h"
+#include "system/zero_memory.h"
 
 namespace {
 
@@ -271,8 +272,8 @@ void load_image(space_info* info, int32_t* cells, int32_t center_x, int32_t cent
 
 void init_cell(space_info* info, int32_t* cells, char* image_file_names) {
     size_t plane = static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height);
-    std::memset(cells + info->current_plane, 0, plane * sizeof(int32_t));
-    std::memset(cells + info->next_plane, 0, plane * sizeof(int32_t));
+    clear_memory(cells + info->current_plane, plane * sizeof(int32_t));
+    clear_memory(cells + info->next_plane, plane * sizeof(int32_t));
 
     char* names[MAX_IMAGE_FILES];
     int count = 0;
