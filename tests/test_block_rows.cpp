@@ -5,6 +5,7 @@
 // against the portable one; and the display's full redraw against a box a cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -26,12 +27,14 @@ struct row_case {
     int x, y, size, count;
     bool with_previous;
     int32_t skipped;  // -1: none
-    int lines = 1;    // rows of blocks, STRIDE values apart
+    int lines = 1;    // rows of blocks, stride_of(c) values apart
 };
 
 // Values between the rows of blocks of a case: more than a row has, as in
-// a plane of cells.
+// a plane of cells (cases of one long row take their count).
 constexpr int STRIDE = 130;
+
+int stride_of(const row_case& c) { return std::max(c.count, STRIDE); }
 
 // The screen's pixels and changed rectangle after a drawing.
 struct drawn_screen {
@@ -77,7 +80,7 @@ class block_row_test : public testing::Test {
             if (top > INT_MAX) break;
             int64_t bottom = std::min<int64_t>(top + c.size - 1, INT_MAX);
             for (int i = 0; i < c.count; ++i) {
-                size_t at = static_cast<size_t>(j) * STRIDE + i;
+                size_t at = static_cast<size_t>(j) * stride_of(c) + i;
                 if (values[at] == c.skipped || (c.with_previous && values[at] == previous[at])) continue;
                 int64_t left = c.x + static_cast<int64_t>(i) * c.size;
                 if (left > INT_MAX) break;
@@ -121,14 +124,14 @@ TEST_F(block_row_test, draws_what_a_box_a_block_draws_at_every_edge) {
     for (const row_case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int round = 0; round < 4; ++round) {
-            std::vector<int32_t> values(static_cast<size_t>(c.lines) * STRIDE), previous(values.size());
+            std::vector<int32_t> values(static_cast<size_t>(c.lines) * stride_of(c)), previous(values.size());
             for (size_t i = 0; i < values.size(); ++i) {
                 values[i] = static_cast<int32_t>(random() % 10);  // 9 stands for the skipped one
                 previous[i] = random() % 3 == 0 ? values[i] : static_cast<int32_t>(random() % 9);
             }
             paint();
             GrDrawBlocks(c.x, c.y, c.size, c.count, c.lines, values.data(),
-                         c.with_previous ? previous.data() : nullptr, STRIDE, c.skipped, colors);
+                         c.with_previous ? previous.data() : nullptr, stride_of(c), c.skipped, colors);
             drawn_screen rows = take();
             paint();
             draw_as_boxes(c, values, previous);
