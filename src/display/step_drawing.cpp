@@ -1,7 +1,7 @@
 // Drawing what the step and the ring scan computed: the blocks of the cells
 // that changed, found through the step's tile flags and compared a run of
-// tiles at a time by the kit, and the ring marks. Every row goes to the kit
-// as one call (draw_cells), never a box a cell.
+// tiles at a time by the kit, and the ring marks. Rows go to the kit many
+// cells a call (draw_cells), never a box a cell.
 #include "display/step_drawing.h"
 
 #include <cstddef>
