@@ -7,7 +7,7 @@
 # one after the other in each of ROUNDS rounds (default 5), so that they
 # share the machine's load; the figures are medians of processor time
 # (user and system) a generation, and the ratio on / off.
-# Usage: scripts/bench-drawing.sh [ROUNDS]   (after make build; BUILD_DIR, GENERATIONS)
+# Usage: scripts/bench-drawing.sh [ROUNDS]   (after make test; BUILD_DIR, GENERATIONS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}

@@ -11,7 +11,7 @@
 #   run       a 2000 x 2000 space with one random 30 x 30 region, 300
 #             generations, drawing off, saved at the end, against the peer
 #             doing the same; the two saved files must be equal.
-# Usage: scripts/bench-startup.sh [ROUNDS]   (after make build; BUILD_DIR, PEER: the
+# Usage: scripts/bench-startup.sh [ROUNDS]   (after make test; BUILD_DIR, PEER: the
 # peer of another build, to measure an older build against it)
 set -euo pipefail
 cd "$(dirname "$0")/.."

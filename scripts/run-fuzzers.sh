@@ -17,7 +17,7 @@ build=$root/build-fuzz
 targets=(fuzz_rule_file fuzz_image_file fuzz_command_line)
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESSARIN_FUZZ=ON -DKESSARIN_BENCH=OFF >/dev/null
+    -DKESSARIN_FUZZ=ON -DKESSARIN_BENCH=OFF -DBUILD_TESTING=OFF -DKESSARIN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
 
 # Options each target needs beyond the common ones: image files need room

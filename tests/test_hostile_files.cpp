@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/files.h"
-#include "support/run_program.h"
+#include "support/program_folder.h"
 
 namespace {
 
@@ -75,18 +75,16 @@ std::string repeat_lines(const std::string& line, size_t n) {
 // A folder with a plain rule file and image, and an event script that ends
 // the run at its first request; the files under test are written beside.
 struct hostile_folder {
-    std::string path = make_temp_dir();
+    program_folder program;
+    const std::string path = program.folder.path();
 
     hostile_folder() {
-        write_file(path + "/rules", "# a red cell turns magenta\n200003\n");
-        write_file(path + "/one.img", "2\n");
-        write_file(path + "/events", "end\n");
+        program.write("rules", "# a red cell turns magenta\n200003\n");
+        program.write("one.img", "2\n");
+        program.write("events", "end\n");
     }
-    ~hostile_folder() { std::filesystem::remove_all(path); }  // the huge files go at once
 
-    program_result run(const std::vector<std::string>& args) const {
-        return run_kessarin(args, "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, path, 60);
-    }
+    program_result run(const std::vector<std::string>& args) const { return program.run(args); }
 };
 
 struct file_case {

@@ -11,6 +11,7 @@
 #include "driver/space_info.h"
 #include "images/image_file.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ std::string exactly(const std::string& text) {
 
 class ImageTest : public testing::Test {
   protected:
-    void SetUp() override { folder = make_temp_dir(); }
 
     // A space of width x height whose both planes hold 9, so that every cell
     // init_cell fails to clear shows.
@@ -60,7 +60,8 @@ class ImageTest : public testing::Test {
 
     space_info info;
     std::vector<int32_t> cells;
-    std::string folder;
+    temp_folder temp;
+    const std::string folder = temp.path();
 };
 
 TEST_F(ImageTest, InitClearsBothPlanesAndCentresOneImage) {

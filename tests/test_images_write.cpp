@@ -17,13 +17,13 @@
 #include "driver/space_info.h"
 #include "images/image_file.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class SaveTest : public testing::Test {
   protected:
     void SetUp() override {
-        folder = make_temp_dir();
         set_default_space_info(&info);
         info.space_width = 5;
         info.space_height = 3;
@@ -32,11 +32,6 @@ class SaveTest : public testing::Test {
         cells.assign(30, 4);
         const int32_t current[15] = {0, 1, 2, 3, 0, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0};
         std::copy(current, current + 15, cells.begin() + 15);
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     int save(const std::string& name) { return write_image(&info, cells.data(), name.c_str()); }
@@ -69,7 +64,8 @@ class SaveTest : public testing::Test {
 
     space_info info;
     std::vector<int32_t> cells;
-    std::string folder;
+    temp_folder temp;
+    const std::string folder = temp.path();
 };
 
 TEST_F(SaveTest, WritesBlanksDigitsAndEveryLineEnd) {

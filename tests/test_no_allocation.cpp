@@ -6,22 +6,17 @@
 #include <string>
 
 #include "support/files.h"
-#include "support/run_program.h"
+#include "support/program_folder.h"
 
 namespace {
 
 // The allocation count of a run of generations generations.
-unsigned long count_allocations(const std::string& folder, int generations) {
-    write_file(folder + "/events", "key x\nright\nidle " + std::to_string(generations) +
-                                       "\nright\nkey v\nkey v\nleft\nend\n");
-    std::string count_file = folder + "/count";
+unsigned long count_allocations(const program_folder& folder, int generations) {
+    folder.write("events", "key x\nright\nidle " + std::to_string(generations) + "\nright\nkey v\nkey v\nleft\nend\n");
+    std::string count_file = folder.at("count");
     program_result result =
-        run_kessarin({"-rule", "rules", "-image", "pattern.img", "-time"}, "",
-                     {{"GRX20DRV", "memory"},
-                      {"GRX20EVENTS", "events"},
-                      {"LD_PRELOAD", KESSARIN_ALLOCATION_COUNTER},
-                      {"KESSARIN_ALLOCATIONS", count_file}},
-                     folder);
+        folder.run({"-rule", "rules", "-image", "pattern.img", "-time"}, "",
+                   {{"LD_PRELOAD", KESSARIN_ALLOCATION_COUNTER}, {"KESSARIN_ALLOCATIONS", count_file}});
     EXPECT_EQ(result.exit_status, 0) << result.error;
     return std::stoul("0" + read_file(count_file));
 }
@@ -31,9 +26,9 @@ TEST(NoAllocation, AfterStartUpNothingIsAllocated) {
     GTEST_SKIP() << "the sanitizers' runtime must come first; this build counts nothing";
 #endif
     // The default example: rings, signals and state 8 at work.
-    std::string folder = make_temp_dir();
-    write_file(folder + "/rules", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess"));
-    write_file(folder + "/pattern.img", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/13-2.img"));
+    program_folder folder;
+    folder.write("rules", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess"));
+    folder.write("pattern.img", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/13-2.img"));
     unsigned long few = count_allocations(folder, 10);
     unsigned long many = count_allocations(folder, 500);
     EXPECT_GT(few, 0u);  // the counter is really in place

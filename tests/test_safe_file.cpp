@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/temp_folder.h"
 #include "system/safe_file.h"
 
 namespace {
@@ -49,18 +50,8 @@ const std::string OLD_CONTENT = "the old content, longer than the new one\n";
 // A fresh folder for one test, removed with everything in it at the end,
 // rights given back first so that nothing inside resists.
 struct scoped_folder {
-    std::string path = make_temp_dir();
-    ~scoped_folder() {
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
-             it.increment(ignored)) {
-            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-            }
-        }
-        fs::remove_all(path, ignored);
-    }
+    temp_folder folder;
+    const std::string path = folder.path();
 };
 
 // Saves content into name in the given way; 1 when finished whole.
@@ -336,9 +327,8 @@ TEST(SafeFile, FilesThatCannotBeReplacedAreWrittenInPlace) {
             ++skipped;
             continue;
         }
-        scoped_folder top;
-        ASSERT_EQ(chmod(top.path.c_str(), 0755), 0);  // nobody must reach the case's folder
-        std::string folder = top.path + "/case", name = folder + "/out.img";
+        temp_folder top(temp_folder_reach::everyone);  // nobody must reach the case's folder
+        std::string folder = top / "case", name = folder + "/out.img";
         fs::create_directory(folder);
         ino_t inode = 0;
         if (c.old_file) {

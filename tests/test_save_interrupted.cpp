@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -37,11 +38,8 @@ constexpr int RUNS_PER_CASE = 20;
 const std::string OLD_CONTENT = "an earlier save\n";
 
 struct scoped_folder {
-    std::string path = make_temp_dir();
-    ~scoped_folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
+    temp_folder folder;
+    const std::string path = folder.path();
 };
 
 // Starts the program on the memory driver: its event script saves at once

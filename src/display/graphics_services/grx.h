@@ -1,7 +1,9 @@
 // The graphics kit: graphics and text modes, colours, filled and framed
 // boxes, text in an 8 x 14 bitmap font, and a queue of mouse and key events.
 //
-// This is the only interface through which the program draws or takes input.
+// This is the only interface through which the program draws or takes mouse
+// and key events (the text mode's key wait and the save dialog read the
+// terminal through src/system/console.h).
 // Two drivers stand behind it, chosen through the environment variable
 // GRX20DRV when a graphics mode is first entered:
 //   unset, empty or "sdl"       a real window (grx_sdl_driver.cpp)
@@ -32,8 +34,10 @@ enum {
     GR_EVENT_NO_POINTER = 0x200,  // in a mask only: do not draw the pointer
 };
 
-// One event of the queue. Only flags and key are filled by this kit's
-// drivers with meaning; the rest is kept for the record's shape.
+// One event of the queue. The window driver fills every field; the memory
+// driver fills flags, buttons (of a button line) and key (of a key line)
+// and leaves the pointer position, shift state and time at 0. The program
+// reads flags and key only.
 struct GrMouseEvent {
     int32_t flags;    // the GR_EVENT_* kinds that this event reports
     int32_t x, y;     // pointer position

@@ -3,7 +3,8 @@
 // and off), through simulate_cell on the memory driver at blocks of 1 and
 // 2 pixels, and the same generations with drawing off; then the first
 // drawing of a random 4096 x 4096 space. scripts/bench-drawing.sh runs the
-// whole program the same way.
+// whole program the same way. A program of its own (kessarin_bench_drawing):
+// it needs the view, which the engine's benchmark program does without.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -91,3 +92,5 @@ void BM_display_all_cell_random_4096(benchmark::State& state) {
 BENCHMARK(BM_display_all_cell_random_4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
