@@ -10,21 +10,9 @@
 
 #include "system/console.h"
 #include "display/graphics_services/grx.h"
+#include "images/state_colors.h"
 
 namespace {
-
-// Red, green and blue of each state, in state order.
-constexpr int STATE_RGB[NUM_STATES][3] = {
-    {0, 0, 0},        // 0 black
-    {0, 0, 255},      // 1 blue
-    {255, 0, 0},      // 2 red
-    {255, 0, 255},    // 3 magenta
-    {0, 255, 0},      // 4 green
-    {0, 255, 255},    // 5 cyan
-    {255, 255, 0},    // 6 yellow
-    {255, 255, 255},  // 7 white
-    {128, 128, 128},  // 8 grey
-};
 
 // Room for this many events in the kit's queue; the oldest is dropped when
 // it is full.

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int MAX_IMAGE_FILES = 4;
 // The measuring pass counts lines as a 5000-byte line buffer would: a piece
 // is at most 4999 characters, line feed included, and the string end.
 constexpr int64_t MEASURE_PIECE_LENGTH = 4999;
@@ -270,12 +269,7 @@ void load_image(space_info* info, int32_t* cells, int32_t center_x, int32_t cent
     close_block_file(&input.file);
 }
 
-void init_cell(space_info* info, int32_t* cells, char* image_file_names) {
-    size_t plane = static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height);
-    clear_memory(cells + info->current_plane, plane * sizeof(int32_t));
-    clear_memory(cells + info->next_plane, plane * sizeof(int32_t));
-
-    char* names[MAX_IMAGE_FILES];
+int split_image_names(char* image_file_names, char* names[MAX_IMAGE_FILES]) {
     int count = 0;
     char* rest = image_file_names;
     while (true) {
@@ -286,20 +280,35 @@ void init_cell(space_info* info, int32_t* cells, char* image_file_names) {
         *comma = '\0';
         rest = comma + 1;
     }
+    return count;
+}
 
+void find_image_center(const space_info* info, int count, int index, int32_t* center_x,
+                       int32_t* center_y) {
     int64_t w = info->space_width;
     int64_t h = info->space_height;
     if (count == 1) {
-        load_image(info, cells, static_cast<int32_t>(w / 2), static_cast<int32_t>(h / 2), names[0]);
+        *center_x = static_cast<int32_t>(w / 2);
+        *center_y = static_cast<int32_t>(h / 2);
         return;
     }
     // Upper left, lower right, upper right, lower left; 3 x W / 4 is the
     // product divided by 4, computed wide enough not to overflow.
-    const int32_t centers[MAX_IMAGE_FILES][2] = {
-        {static_cast<int32_t>(w / 4), static_cast<int32_t>(h / 4)},
-        {static_cast<int32_t>(3 * w / 4), static_cast<int32_t>(3 * h / 4)},
-        {static_cast<int32_t>(3 * w / 4), static_cast<int32_t>(h / 4)},
-        {static_cast<int32_t>(w / 4), static_cast<int32_t>(3 * h / 4)},
-    };
-    for (int i = 0; i < count; ++i) load_image(info, cells, centers[i][0], centers[i][1], names[i]);
+    const int64_t quarters[MAX_IMAGE_FILES][2] = {{1, 1}, {3, 3}, {3, 1}, {1, 3}};
+    *center_x = static_cast<int32_t>(quarters[index][0] * w / 4);
+    *center_y = static_cast<int32_t>(quarters[index][1] * h / 4);
+}
+
+void init_cell(space_info* info, int32_t* cells, char* image_file_names) {
+    size_t plane = static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height);
+    clear_memory(cells + info->current_plane, plane * sizeof(int32_t));
+    clear_memory(cells + info->next_plane, plane * sizeof(int32_t));
+
+    char* names[MAX_IMAGE_FILES];
+    int count = split_image_names(image_file_names, names);
+    for (int i = 0; i < count; ++i) {
+        int32_t center_x, center_y;
+        find_image_center(info, count, i, &center_x, &center_y);
+        load_image(info, cells, center_x, center_y, names[i]);
+    }
 }
