@@ -7,16 +7,20 @@
 #   make test-sanitize   the whole suite again under ASan and UBSan
 #   make fuzz-smoke      each fuzz target for a short while (adds clang)
 #   make bench           the benchmark program
+#   make batch           the batch tool kessarin-batch alone
 # Every build but the program's own for make run treats compiler warnings
 # as errors (KESSARIN_WERROR); a plain cmake build does not.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: setup setup-test setup-fuzz build build-all run test test-sanitize fuzz-smoke bench clean
+.PHONY: setup setup-batch setup-test setup-fuzz build batch build-all run test test-sanitize fuzz-smoke bench clean
 
 setup:
 	@bash scripts/setup-debian.sh program
+
+setup-batch:
+	@bash scripts/setup-debian.sh batch
 
 setup-test:
 	@bash scripts/setup-debian.sh test
@@ -28,6 +32,11 @@ setup-fuzz:
 build: setup
 	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin
+
+# The batch tool alone.
+batch: setup-batch
+	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin-batch
 
 build-all: setup-test
 	$(CONFIGURE) -DBUILD_TESTING=ON -DKESSARIN_WERROR=ON >/dev/null

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (rule file, image file, command line, event
-# script, the batch tool's command line) with clang-14 into build-fuzz/ and
-# runs them all at once, each for the given number of seconds (default 60),
-# on its seed corpus from tests/fuzz/corpus/.
+# Builds the fuzz targets (rule file, image file, command line, RLE file,
+# event script, the batch tool's command line) with clang-14 into
+# build-fuzz/ and runs them all at once, each for the given number of
+# seconds (default 60), on its seed corpus from tests/fuzz/corpus/.
 # The inputs the fuzzers find are kept in build-fuzz/corpus/<target>/ and
 # reused by the next run; the seeds in the tree are never changed.
 # Fails when any target finds a crash, a hang, a leak or a broken invariant;
@@ -15,7 +15,7 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-targets=(fuzz_rule_file fuzz_image_file fuzz_command_line)
+targets=(fuzz_rule_file fuzz_image_file fuzz_command_line fuzz_rle_file)
 targets+=(fuzz_event_file)
 targets+=(fuzz_batch_command_line)
 
@@ -30,6 +30,7 @@ declare -A extra=(
     [fuzz_rule_file]="-max_len=4096"
     [fuzz_image_file]="-max_len=24000"
     [fuzz_command_line]="-max_len=512 -dict=$root/tests/fuzz/command_line.dict"
+    [fuzz_rle_file]="-max_len=4096 -dict=$root/tests/fuzz/rle_file.dict"
 )
 # Event scripts: room for a line past the longest (4095 characters), and
 # the script's words.

@@ -2,7 +2,9 @@
 # Installs the Debian packages that kessarin needs, and only those that
 # are missing, by group:
 #   program  building and running the simulator (make run)
-#   test     the test suite and the benchmarks, on top of program (make test)
+#   batch    the batch tool kessarin-batch, on top of program
+#   test     the test suite and the benchmarks, on top of program and
+#            batch (make test)
 #   fuzz     the fuzz targets, on top of program (make fuzz-smoke)
 # Groups are named as arguments, program when none is. Runs apt-get
 # through sudo when the caller is not root. Called by the Makefile before
@@ -20,6 +22,8 @@ program_packages=(
     pkg-config        # finds SDL2
     libsdl2-dev       # the window and its events
     libpng-dev        # PNG shots, and the batch tool's pictures
+)
+batch_packages=(
     libcli11-dev      # the batch tool's option parser
     libplplot-dev     # the batch tool's plots
     plplot-driver-cairo  # PLplot's cairo devices, which draw those plots
@@ -33,6 +37,9 @@ test_packages=(
     imagemagick       # convert: screenshots to PPM
     util-linux        # prlimit and unshare: runs under limits, tmpfs mounts
     time              # GNU time: peak memory in scripts/bench-memory.sh
+    parallel          # GNU parallel: the sweep test's runs across cores
+    slurm-wlm         # Slurm: the sweep test starts a one-node Slurm of its own
+    munge             # Slurm's authentication daemon, started by the same test
 )
 fuzz_packages=(
     clang-14          # libFuzzer targets
@@ -43,9 +50,10 @@ packages=("${program_packages[@]}")
 for group in "$@"; do
     case "$group" in
         program) ;;
-        test) packages+=("${test_packages[@]}") ;;
+        batch) packages+=("${batch_packages[@]}") ;;
+        test) packages+=("${batch_packages[@]}" "${test_packages[@]}") ;;
         fuzz) packages+=("${fuzz_packages[@]}") ;;
-        *) echo "setup-debian.sh: unknown group \"$group\" (program, test or fuzz)" >&2; exit 2 ;;
+        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, test or fuzz)" >&2; exit 2 ;;
     esac
 done
 

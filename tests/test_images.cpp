@@ -73,6 +73,20 @@ TEST_F(ImageTest, InitClearsBothPlanesAndCentresOneImage) {
     for (int32_t i = 0; i < 40000; ++i) ASSERT_EQ(cells[i], 0);
 }
 
+// Planes of several megabytes are cleared by handing their pages back to
+// the system: every cell of both must read 0 all the same, up to the odd
+// bytes at both ends, and the image must still be placed.
+TEST_F(ImageTest, InitClearsLargePlanesToTheirLastCell) {
+    for (int32_t width : {1100, 1537}) {
+        make_space(width, 1001);  // an odd size: the planes do not start or end on a page
+        init(file("one.img", "5"));
+        int32_t nonzero = 0;
+        for (int32_t value : cells) nonzero += value != 0;
+        EXPECT_EQ(nonzero, 1) << width;
+        EXPECT_EQ(cell(width / 2, 500), 5);
+    }
+}
+
 TEST_F(ImageTest, EvenSizedImageLiesLeftAndAboveOfTheCentre) {
     make_space(200, 200);
     init(file("a.img", "1234\n5678\n"));

@@ -25,15 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A space whose saved file (8 MiB) takes long enough to write that the
+// A space whose saved file (16 MiB) takes long enough to write that the
 // save is caught while under way; one pixel a cell on a screen just larger.
+// The buffered save writes it in a few tens of milliseconds, so on a busy
+// machine a run may miss it now and then.
 const char* const SPACE_WIDTH = "4096";
-const char* const SPACE_HEIGHT = "2048";
+const char* const SPACE_HEIGHT = "4096";
 const char* const SCREEN_WIDTH = "4200";
-const char* const SCREEN_HEIGHT = "2200";
+const char* const SCREEN_HEIGHT = "4200";
 // How many runs may miss the save (it ended before it was seen) before the
 // case is given up as not catchable on this machine.
-constexpr int RUNS_PER_CASE = 20;
+constexpr int RUNS_PER_CASE = 100;
 
 const std::string OLD_CONTENT = "an earlier save\n";
 

@@ -1,11 +1,12 @@
 // The cells that each step draws, compared with the literal drawing of the
 // reference step on the memory screen: the screen is painted in a colour
 // no state has before every step, on busy and on sparse fields, on both
-// paths.
+// paths, and at blocks of 1 to 4 pixels against the screen's edges.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
@@ -74,6 +75,23 @@ TEST_F(StepRedraw, SparseFieldDrawsExactlyTheChangedCells) {
         fill(&twin, &random, 148, 88, 2, 2);  // on the torus corner
         open(&twin, 1);
         compare_drawing(&twin, make_table(&random, 1), path, 60);
+    }
+}
+
+// Blocks of three and four pixels, and spaces that fill the 320 x 200
+// screen to its edges (no frame shows), where the first and last blocks of
+// each row are drawn by the row's end.
+TEST_F(StepRedraw, BlocksOfEverySizeAndAtTheScreenEdgesDrawExactlyTheChangedCells) {
+    struct layout {
+        int32_t width, height, pixel;
+    };
+    std::mt19937 random(10);
+    for (const layout& l : {layout{106, 66, 3}, layout{80, 50, 4}, layout{320, 200, 1}, layout{160, 100, 2}}) {
+        SCOPED_TRACE(std::to_string(l.width) + " x " + std::to_string(l.height) + " at " + std::to_string(l.pixel));
+        twin_space twin = make_twin(l.width, l.height);
+        fill(&twin, &random, 0, 0, l.width, l.height);
+        open(&twin, l.pixel);
+        compare_drawing(&twin, make_table(&random, 0), choose_step_path(), 12);
     }
 }
 

@@ -141,7 +141,8 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
                           "print the version and exit");
     app->add_option("-r,--rule", options->rule_file, "the rule file (default rulekess)")->type_name("FILE");
     app->add_option("-i,--image", options->image_files,
-                    "one to four image files, comma-separated (default 13-2.img)")->type_name("LIST");
+                    "one to four image or RLE (.rle) files, comma-separated (default 13-2.img)")
+        ->type_name("LIST");
     app->add_option("--random", texts->random, "fill a region at random instead, density P from 0 to 1")
         ->type_name("P");
     app->add_option("--region", texts->region, "the region --random fills, centred (default the space)")
@@ -159,12 +160,15 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
         ->type_name("FILE");
     app->add_flag("--rings", texts->rings, "add the columns rings and ring_cells to the statistics")
         ->disable_flag_override();
-    app->add_option("--save", texts->save, "image file of every sample, e.g. out/g%06d.img")->type_name("PATTERN");
+    app->add_option("--save", texts->save, "image file of every sample, e.g. out/g%06d.img; RLE when it ends in .rle")
+        ->type_name("PATTERN");
     app->add_option("--png", texts->png, "PNG picture of every sample, e.g. out/g%06d.png")->type_name("PATTERN");
     app->add_option("--cell", texts->cell, "pixels a side of a cell in --png pictures (default 2)")->type_name("P");
     app->add_option("--plot", options->plot_file, "PNG plot of the counts of states 1 to 8 over the samples")
         ->type_name("FILE");
     app->add_flag("-q,--quiet", texts->quiet, "no progress bar")->disable_flag_override();
+    app->add_option("--export-rule", options->export_rule_file,
+                    "the completed rule table for other viewers, NAME.rule")->type_name("FILE");
 }
 
 // Turns the texts into values, each checked on its own.
@@ -181,6 +185,7 @@ void read_texts(batch_options* options, const option_texts* texts, const CLI::Ap
     if (app.count("--begin") > 0) options->begin = read_number("--begin", texts->begin, 0, INT32_MAX);
     if (app.count("--generations") > 0) {
         options->generations = read_number("--generations", texts->generations, 0, INT64_MAX - options->begin);
+        options->generations_given = 1;
     }
     options->threads = app.count("--threads") > 0
                            ? static_cast<int32_t>(read_number("--threads", texts->threads, 1, MAX_THREADS))
@@ -193,6 +198,9 @@ void read_texts(batch_options* options, const option_texts* texts, const CLI::Ap
     }
     if (app.count("--stats") > 0 && options->stats_file.empty()) end_with_usage_error("--stats: an empty file name");
     if (app.count("--plot") > 0 && options->plot_file.empty()) end_with_usage_error("--plot: an empty file name");
+    if (app.count("--export-rule") > 0 && options->export_rule_file.empty()) {
+        end_with_usage_error("--export-rule: an empty file name");
+    }
 }
 
 }  // namespace

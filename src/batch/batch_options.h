@@ -22,6 +22,7 @@ struct batch_options {
     int32_t space_height = 200;
     int64_t begin = 0;          // time of the first generation
     int64_t generations = 1000; // generations computed after it
+    int32_t generations_given = 0;  // 1: --generations was on the command line
     int32_t threads = 1;        // set to the usable cores when not given
     int64_t every = 1;          // sample every this many generations
     std::string stats_file;     // empty: none; "-": standard output
@@ -31,6 +32,7 @@ struct batch_options {
     int32_t cell_pixels = 2;    // block size of the pictures
     std::string plot_file;      // empty: no plot
     int32_t quiet = 0;          // 1: no progress bar
+    std::string export_rule_file;  // empty: no rule table exported
 };
 
 // The version that --version prints.

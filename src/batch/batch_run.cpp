@@ -10,7 +10,9 @@
 #include "batch/stats_table.h"
 #include "batch/random_fill.h"
 #include "images/image_file.h"
+#include "images/rle_file.h"
 #include "rules/rule_table.h"
+#include "rules/rule_table_export.h"
 #include "space/cell_space.h"
 #include "system/console.h"
 
@@ -164,6 +166,21 @@ void set_up_space(batch_run* run, const batch_options* options) {
     run->stats_stream = nullptr;
     run->bar = {};
     run->rule_table.assign(NUM_SITUATIONS, 0);
+    // The exported table and the RLE files of one run name the same rule,
+    // so that a viewer finds the table by the name in the header.
+    run->rle_rule_name = options->export_rule_file.empty()
+                             ? get_rule_file_rule_name(options->rule_file.c_str())
+                             : get_export_rule_name(options->export_rule_file.c_str());
+    run->rule_base_name = get_base_name(options->rule_file.c_str());
+}
+
+// The completed table as --export-rule asks; a failure ends the run.
+void export_rule(batch_run* run) {
+    const batch_options* options = run->options;
+    if (!export_rule_table(run->rule_table.data(), options->export_rule_file.c_str(), run->rle_rule_name.c_str(),
+                           options->rule_file.c_str())) {
+        end_run(run);
+    }
 }
 
 }  // namespace
@@ -171,11 +188,18 @@ void set_up_space(batch_run* run, const batch_options* options) {
 void place_image_entry(batch_run* run, int count, int index, const char* name) {
     int32_t center_x, center_y;
     find_image_center(&run->info, count, index, &center_x, &center_y);
-    load_image(&run->info, run->cells, center_x, center_y, name);
+    if (is_rle_file_name(name)) {
+        load_rle(&run->info, run->cells, center_x, center_y, name);
+    } else {
+        load_image(&run->info, run->cells, center_x, center_y, name);
+    }
 }
 
 int save_sample_image(batch_run* run, const char* name) {
-    return write_image(&run->info, run->cells, name);
+    if (!is_rle_file_name(run->options->save_pattern.text.c_str())) return write_image(&run->info, run->cells, name);
+    rle_origin origin{run->rle_rule_name.c_str(), run->rule_base_name.c_str(),
+                      static_cast<uint64_t>(run->counts.generation)};
+    return write_rle(&run->info, run->cells, name, &origin);
 }
 
 void run_batch(const batch_options* options) {
@@ -184,8 +208,13 @@ void run_batch(const batch_options* options) {
     allocate_cell_arrays(&run.info, &run.cells, &run.scan_buffer, &run.memory);
     load_rule(run.rule_table.data(), options->rule_file.c_str());
     set_undefined_rule(run.rule_table.data());
+    if (!options->export_rule_file.empty() && !options->generations_given) {
+        export_rule(&run);  // the table alone: no image is read, nothing else written
+        end_process(0);
+    }
     make_first_generation(&run);
     prepare_outputs(&run);
+    if (!options->export_rule_file.empty()) export_rule(&run);
     run.team = start_step_team(options->threads);
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 

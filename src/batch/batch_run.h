@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "batch/batch_options.h"
@@ -37,6 +38,8 @@ struct batch_run {
     int32_t counts_follow;             // 1: every generation is counted, each from the one before
     sample_counts counts;              // the last sample
     progress_bar bar;
+    std::string rle_rule_name;   // NAME of the rule item of saved RLE files
+    std::string rule_base_name;  // the rule file without its folders
 };
 
 // Called by main once with the checked options. Ends the process with
@@ -46,9 +49,11 @@ struct batch_run {
 [[noreturn]] void run_batch(const batch_options* options);
 
 // Places entry index of an image list of count names with the centre
-// init_cell gives it. The one place where a list entry becomes cells.
+// init_cell gives it: an RLE file when the name ends in ".rle", else an
+// image file. The one place where a list entry becomes cells.
 void place_image_entry(batch_run* run, int count, int index, const char* name);
 
-// Writes the image file of the current generation under name, as the save
-// command does. Returns 1 when written, 0 after its message.
+// Writes the current generation under name: as the save command does, or
+// as RLE when the --save pattern ends in ".rle". Returns 1 when written, 0
+// after its message.
 int save_sample_image(batch_run* run, const char* name);

@@ -75,6 +75,19 @@ void GrFilledBox(int x1, int y1, int x2, int y2, GrColor color);
 // y1-k+1 to y2+k-1 in the left and right colours.
 void GrFramedBox(int x1, int y1, int x2, int y2, int width, const GrFBoxColors* colors);
 
+// The number of colours a row of blocks chooses from: the low four bits of
+// each value pick one.
+constexpr int GR_BLOCK_COLORS = 16;
+
+// Draws lines rows of count square blocks each, size x size pixels a block
+// (size at least 1): block i of row j has its top left corner at
+// (x + i * size, y + j * size) and the colour colors[values[j * stride + i]
+// & 15]. A block is left as it is where its value equals skipped, and,
+// when previous is not null, where it equals previous[j * stride + i].
+// Clipped to the screen; one call of this stands for a filled box a block.
+void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* values, const int32_t* previous,
+                  int64_t stride, int32_t skipped, const GrColor* colors);
+
 // Draws length characters of text at (x, y) with the option's font and
 // colours, the background behind each glyph.
 void GrDrawString(const char* text, int length, int x, int y, const GrTextOption* option);
