@@ -21,6 +21,7 @@ program_packages=(
     g++               # the C++20 compiler
     pkg-config        # finds SDL2
     libsdl2-dev       # the window and its events
+    libx11-dev        # X's headers: the window driver asks which keys are held
     libpng-dev        # PNG shots, and the batch tool's pictures
 )
 batch_packages=(
