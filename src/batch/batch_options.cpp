@@ -108,7 +108,9 @@ void check_space_size(const batch_options* options) {
     long page_size = sysconf(_SC_PAGE_SIZE);
     bool fits = !(pages > 0 && page_size > 0 && bytes > static_cast<int64_t>(pages) * page_size);
     if (fits) {
-        void* probe = std::malloc(static_cast<size_t>(bytes));
+        // Kept in a volatile: a compiler may otherwise drop an allocation
+        // that is only tested and freed, and take it as granted (clang does).
+        void* volatile probe = std::malloc(static_cast<size_t>(bytes));
         fits = probe != nullptr;
         std::free(probe);
     }
