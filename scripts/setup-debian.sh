@@ -45,6 +45,7 @@ test_packages=(
 fuzz_packages=(
     clang-14          # libFuzzer targets
     libclang-rt-14-dev  # the fuzzer and sanitizer runtimes
+    libcli11-dev      # the batch tool's option parser, for its command-line fuzz target
 )
 
 packages=("${program_packages[@]}")
