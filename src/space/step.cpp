@@ -1,32 +1,40 @@
-// The transition step: compute every cell that can change, record which
-// tiles changed, exchange the planes. Drawing the changed cells is the
+// The transition step: compute every cell that can change, record where
+// cells changed, exchange the planes. Drawing the changed cells is the
 // display's business (display/step_drawing.cpp), between the two.
 //
-// The space is cut into tiles (step_tiles.h). A tile is computed when it
-// or one of its four neighbour tiles on the torus changed in the last step;
-// any other tile is left alone, because every cell of it saw the same
-// situation in the two generations before and so keeps its state, and the
-// plane at next_plane already holds exactly that state there (it is the
-// generation before, equal to the current one in such a tile). The first
-// step after the step memory was set up or forgotten computes every tile.
-// The dirty tiles of each band are computed by the loops of step_rows.h;
-// the step then looks for which of them changed.
+// The space is cut into tiles (step_tiles.h), and for each tile the step
+// keeps the box of the cells that changed in it (step_memory.h). A cell
+// can change only when a cell of its neighbourhood (itself and its four
+// neighbours) changed in the last step: otherwise it sees the situation of
+// the generation before, and so keeps its state, and the plane at
+// next_plane already holds exactly that state (it is the generation
+// before, equal to the current one at that cell). So the cells computed in
+// a tile are those of its dirty box: its own box grown by one cell on
+// every side, and the edge cells beside a neighbour tile's box that
+// touches the shared edge. A tile row whose own row and both neighbour
+// rows changed nowhere is passed over at the cost of three counts, so a
+// quiet space costs next to nothing and a busy one is computed in long
+// spans. The first step after the step memory was set up or forgotten
+// computes every cell.
+//
+// Every tile row is one piece of work (step_pass.h), which lets the step
+// team share a generation among threads; start reading at
+// compute_generation_on_path.
 #include <cstddef>
 #include <cstdint>
 
 #include "system/console.h"
 #include "space/cell_space.h"
-#include "space/step_tiles.h"
+#include "space/step_pass.h"
 #include "space/step_rows.h"
+#include "space/step_tiles.h"
 #include "space/torus.h"
 
 namespace {
 
-// Planes from this size on are written past the caches: the two planes
-// together are larger than the last cache level of the machines measured
-// (48 MiB), so the next plane is read back from memory in any case, and
-// streaming saves reading each of its lines before writing it.
-constexpr int64_t STREAMING_PLANE_CELLS = int64_t{8} << 20;  // 32 MiB a plane
+// The tiles of a tile row handled as one piece: their dirty boxes are
+// kept on the stack between computing and looking for changes.
+constexpr int32_t SEGMENT_TILES = 64;
 
 // Copies the completed table into the memory, one byte an entry, and
 // clears the padding behind it that the vector loop may read.
@@ -35,87 +43,157 @@ void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
     for (int i = NUM_SITUATIONS; i < COMPACT_TABLE_SIZE; ++i) memory->rule_bytes[i] = 0;
 }
 
-// A tile is dirty when it or a neighbour tile on the torus changed: its
-// cells' neighbours all lie in these five tiles. In a fresh memory every
-// tile is dirty.
-void mark_dirty_tiles(step_memory* memory) {
-    int32_t across = memory->tiles_across;
-    int32_t down = memory->tiles_down;
-    const uint8_t* changed = memory->changed;
-    for (int32_t ty = 0; ty < down; ++ty) {
-        uint8_t* dirty = memory->dirty + static_cast<size_t>(ty) * across;
-        if (memory->fresh) {
-            for (int32_t tx = 0; tx < across; ++tx) dirty[tx] = 1;
-            continue;
+bool is_empty(tile_box box) {
+    return box.x0 >= box.x1;
+}
+
+int32_t tile_width(const step_pass* p, int32_t tx) {
+    return end_of_tile_column(tx, p->info->space_width) - tx * TILE_WIDTH;
+}
+
+int32_t tile_height(const step_pass* p, int32_t ty) {
+    return end_of_tile_row(ty, p->info->space_height) - begin_of_tile_row(ty);
+}
+
+// A box under construction, as the union of rectangles.
+struct box_union {
+    int32_t x0, x1, y0, y1;
+
+    void add(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+        x0 = a0 < x0 ? a0 : x0;
+        x1 = a1 > x1 ? a1 : x1;
+        y0 = b0 < y0 ? b0 : y0;
+        y1 = b1 > y1 ? b1 : y1;
+    }
+
+    tile_box get() const {
+        if (x0 >= x1) return tile_box{0, 0, 0, 0};
+        return tile_box{static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(y0),
+                        static_cast<uint8_t>(y1)};
+    }
+};
+
+// The box of tile (tx, ty), w x h cells, that this step must compute: the
+// cells with a neighbour, or themselves, in a box of the last step. The
+// tile's own box grows by one cell each way; a box of the tile on the left
+// that reaches its right edge adds the same rows of column 0, and so on for
+// the other three sides (on the torus; with one tile across, the tile is
+// its own left and right neighbour, and it all still holds).
+tile_box find_dirty_box(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h) {
+    if (p->fresh) return tile_box{0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h)};
+    const int32_t across = p->memory->tiles_across;
+    const int32_t down = p->memory->tiles_down;
+    box_union u{w, 0, h, 0};
+    if (p->last_rows[ty] != 0) {
+        const tile_box* row = p->last_boxes + static_cast<size_t>(ty) * across;
+        tile_box own = row[tx];
+        if (!is_empty(own)) {
+            u.add(own.x0 > 0 ? own.x0 - 1 : 0, own.x1 < w ? own.x1 + 1 : w, own.y0 > 0 ? own.y0 - 1 : 0,
+                  own.y1 < h ? own.y1 + 1 : h);
         }
-        const uint8_t* here = changed + static_cast<size_t>(ty) * across;
-        const uint8_t* above = changed + static_cast<size_t>(wrap_before(ty, down)) * across;
-        const uint8_t* below = changed + static_cast<size_t>(wrap_after(ty, down)) * across;
-        for (int32_t tx = 0; tx < across; ++tx) {
-            int32_t left = wrap_before(tx, across);
-            int32_t right = wrap_after(tx, across);
-            dirty[tx] = here[tx] | above[tx] | below[tx] | here[left] | here[right];
-        }
+        int32_t left = wrap_before(tx, across);
+        tile_box l = row[left];
+        if (!is_empty(l) && l.x1 == tile_width(p, left)) u.add(0, 1, l.y0, l.y1);
+        tile_box r = row[wrap_after(tx, across)];
+        if (!is_empty(r) && r.x0 == 0) u.add(w - 1, w, r.y0, r.y1);
+    }
+    int32_t up = wrap_before(ty, down);
+    if (p->last_rows[up] != 0) {
+        tile_box a = p->last_boxes[static_cast<size_t>(up) * across + tx];
+        if (!is_empty(a) && a.y1 == tile_height(p, up)) u.add(a.x0, a.x1, 0, 1);
+    }
+    int32_t below = wrap_after(ty, down);
+    if (p->last_rows[below] != 0) {
+        tile_box b = p->last_boxes[static_cast<size_t>(below) * across + tx];
+        if (!is_empty(b) && b.y0 == 0) u.add(b.x0, b.x1, h - 1, h);
+    }
+    return u.get();
+}
+
+// The first column in [a, b) of the row at offset row where the planes
+// differ, or b; and one past the last one, or a.
+int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
+    const int32_t* x = p->current + row + a;
+    const int32_t* y = p->next + row + a;
+    return a + (p->path == STEP_PATH_AVX2 ? find_first_difference_avx2(x, y, b - a)
+                                          : find_first_difference_portable(x, y, b - a));
+}
+
+int32_t find_last(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
+    const int32_t* x = p->current + row + a;
+    const int32_t* y = p->next + row + a;
+    return a + (p->path == STEP_PATH_AVX2 ? find_last_difference_avx2(x, y, b - a)
+                                          : find_last_difference_portable(x, y, b - a));
+}
+
+// The box of the cells of the dirty box d of the tile whose top left cell
+// is (x, y) that changed: the first and the last changed rows are found
+// from the top and from the bottom, and the rows between are read only
+// outside the columns found so far, so that a busy tile costs a few reads.
+tile_box find_changed_box(const step_pass* p, int32_t x, int32_t y, tile_box d) {
+    const int32_t width = p->info->space_width;
+    auto row_at = [&](int32_t r) { return static_cast<ptrdiff_t>(y + r) * width + x; };
+    int32_t top = d.y0;
+    int32_t x0 = d.x1;
+    for (; top < d.y1; ++top) {
+        x0 = find_first(p, row_at(top), d.x0, d.x1);
+        if (x0 < d.x1) break;
+    }
+    if (top == d.y1) return tile_box{0, 0, 0, 0};
+    int32_t x1 = find_last(p, row_at(top), x0, d.x1);
+    int32_t bottom = top;
+    for (int32_t r = d.y1 - 1; r > top; --r) {
+        int32_t first = find_first(p, row_at(r), d.x0, d.x1);
+        if (first == d.x1) continue;
+        bottom = r;
+        x0 = first < x0 ? first : x0;
+        int32_t last = find_last(p, row_at(r), first, d.x1);
+        x1 = last > x1 ? last : x1;
+        break;
+    }
+    for (int32_t r = top + 1; r < bottom; ++r) {
+        if (x0 > d.x0) x0 = find_first(p, row_at(r), d.x0, x0);
+        if (x1 < d.x1) x1 = find_last(p, row_at(r), x1, d.x1);
+    }
+    return tile_box{static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(top),
+                    static_cast<uint8_t>(bottom + 1)};
+}
+
+// Computes the rows [y0, y1) and cells [x0, x1) of them in the next plane.
+void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    step_band band{p->current, p->next, p->info->space_width, p->info->space_height, y0, y1,
+                   p->streaming, p->memory->rule_bytes};
+    if (p->path == STEP_PATH_AVX2) {
+        compute_band_span_avx2(&band, x0, x1);
+    } else {
+        compute_band_span_portable(&band, x0, x1);
     }
 }
 
-// Lists in columns the tile columns of band ty whose flag in flags is set;
-// returns how many.
-int32_t list_columns(const step_memory* memory, const uint8_t* flags, int32_t ty) {
-    const uint8_t* band = flags + static_cast<size_t>(ty) * memory->tiles_across;
-    int32_t count = 0;
-    for (int32_t tx = 0; tx < memory->tiles_across; ++tx) {
-        if (band[tx]) memory->dirty_columns[count++] = tx;
-    }
-    return count;
-}
-
-// Records in changed which of the count tiles listed in columns, in band
-// ty, changed: row by row, a tile's search ends at its first difference,
-// which in a busy tile is found at once.
-void find_changed_tiles(const space_info* info, const int32_t* current, const int32_t* next,
-                        step_memory* memory, int32_t ty, int32_t count, step_path path) {
-    int32_t width = info->space_width;
-    uint8_t* changed = memory->changed + static_cast<size_t>(ty) * memory->tiles_across;
+// Computes the dirty boxes of the count tiles from tile column first of
+// tile row ty: neighbouring boxes over the same rows that meet at the tile
+// edge make one span.
+void compute_dirty_boxes(const step_pass* p, int32_t ty, int32_t first, int32_t count, const tile_box* dirty) {
+    const int32_t y = begin_of_tile_row(ty);
     for (int32_t i = 0; i < count; ++i) {
-        int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
-        int32_t cells = end_of_tile_column(memory->dirty_columns[i], width) - x0;
-        int32_t difference = 0;
-        for (int32_t y = begin_of_tile_row(ty); difference == 0 && y < end_of_tile_row(ty, info->space_height); ++y) {
-            ptrdiff_t at = static_cast<ptrdiff_t>(y) * width + x0;
-            difference = path == STEP_PATH_AVX2 ? differs_avx2(current + at, next + at, cells)
-                                                : differs_portable(current + at, next + at, cells);
+        tile_box d = dirty[i];
+        if (is_empty(d)) continue;
+        int32_t x0 = (first + i) * TILE_WIDTH + d.x0;
+        int32_t x1 = (first + i) * TILE_WIDTH + d.x1;
+        while (i + 1 < count && x1 == end_of_tile_column(first + i, p->info->space_width) &&
+               !is_empty(dirty[i + 1]) && dirty[i + 1].x0 == 0 && dirty[i + 1].y0 == d.y0 &&
+               dirty[i + 1].y1 == d.y1) {
+            ++i;
+            x1 = (first + i) * TILE_WIDTH + dirty[i].x1;
         }
-        changed[memory->dirty_columns[i]] = difference != 0;
-    }
-}
-
-// Computes the dirty tiles and records in changed which of them changed.
-void compute_tiles(const space_info* info, const int32_t* current, int32_t* next,
-                   step_memory* memory, step_path path) {
-    int32_t streaming =
-        static_cast<int64_t>(info->space_width) * info->space_height >= STREAMING_PLANE_CELLS;
-    for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
-        uint8_t* changed = memory->changed + static_cast<size_t>(ty) * memory->tiles_across;
-        for (int32_t tx = 0; tx < memory->tiles_across; ++tx) changed[tx] = 0;
-        int32_t count = list_columns(memory, memory->dirty, ty);
-        if (count == 0) continue;
-        step_band band{current, next, info->space_width, info->space_height, begin_of_tile_row(ty),
-                       end_of_tile_row(ty, info->space_height), streaming, memory->rule_bytes};
-        if (path == STEP_PATH_AVX2) {
-            compute_band_tiles_avx2(&band, memory->dirty_columns, count);
-        } else {
-            compute_band_tiles_portable(&band, memory->dirty_columns, count);
-        }
-        if (streaming) finish_streaming();
-        find_changed_tiles(info, current, next, memory, ty, count, path);
+        compute_span(p, x0, x1, y + d.y0, y + d.y1);
     }
 }
 
 }  // namespace
 
-void compute_generation_on_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
-                                step_memory* memory, step_path path) {
+void begin_step_pass(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                     step_memory* memory, step_path path, step_pass* pass) {
     if (memory->tiles_across != count_tiles(info->space_width, TILE_WIDTH) ||
         memory->tiles_down != count_tiles(info->space_height, TILE_HEIGHT)) {
         // Only a caller that mixes up two runs gets here; its flags would
@@ -123,12 +201,63 @@ void compute_generation_on_path(const space_info* info, int32_t* cells, const in
         end_with_message("The step memory was set up for another space.\n");
     }
     if (path == STEP_PATH_AVX2 && !has_avx2()) path = STEP_PATH_PORTABLE;
-    const int32_t* current = cells + info->current_plane;
-    int32_t* next = cells + info->next_plane;
     if (memory->fresh) copy_rule_bytes(memory, rule_table);
-    mark_dirty_tiles(memory);
-    compute_tiles(info, current, next, memory, path);
-    memory->fresh = 0;
+    int32_t last = memory->parity;
+    *pass = step_pass{info,
+                      cells + info->current_plane,
+                      cells + info->next_plane,
+                      memory,
+                      path,
+                      static_cast<int64_t>(info->space_width) * info->space_height >= memory->streaming_cells,
+                      memory->fresh,
+                      memory->boxes[last],
+                      memory->row_changes[last],
+                      memory->boxes[last ^ 1],
+                      memory->row_changes[last ^ 1]};
+}
+
+int32_t compute_tile_row(const step_pass* p, int32_t ty) {
+    const int32_t across = p->memory->tiles_across;
+    const int32_t down = p->memory->tiles_down;
+    if (!p->fresh && p->last_rows[ty] == 0 && p->last_rows[wrap_before(ty, down)] == 0 &&
+        p->last_rows[wrap_after(ty, down)] == 0) {
+        p->rows[ty] = 0;  // its changed flags are 0 already: nothing changed there last time either
+        return 0;
+    }
+    const size_t row = static_cast<size_t>(ty) * across;
+    const int32_t h = tile_height(p, ty);
+    int32_t changed_tiles = 0;
+    for (int32_t first = 0; first < across; first += SEGMENT_TILES) {
+        int32_t count = across - first < SEGMENT_TILES ? across - first : SEGMENT_TILES;
+        tile_box dirty[SEGMENT_TILES];
+        for (int32_t i = 0; i < count; ++i) dirty[i] = find_dirty_box(p, first + i, ty, tile_width(p, first + i), h);
+        compute_dirty_boxes(p, ty, first, count, dirty);
+        if (p->streaming) finish_streaming();
+        for (int32_t i = 0; i < count; ++i) {
+            tile_box box = is_empty(dirty[i]) ? tile_box{0, 0, 0, 0}
+                                              : find_changed_box(p, (first + i) * TILE_WIDTH, begin_of_tile_row(ty), dirty[i]);
+            p->boxes[row + first + i] = box;
+            p->memory->changed[row + first + i] = !is_empty(box);
+            changed_tiles += !is_empty(box);
+        }
+    }
+    p->rows[ty] = changed_tiles;
+    return changed_tiles;
+}
+
+void end_step_pass(const step_pass* pass, int64_t changed_tiles) {
+    pass->memory->parity ^= 1;
+    pass->memory->fresh = 0;
+    pass->memory->changed_tiles = changed_tiles;
+}
+
+void compute_generation_on_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                                step_memory* memory, step_path path) {
+    step_pass pass;
+    begin_step_pass(info, cells, rule_table, memory, path, &pass);
+    int64_t changed_tiles = 0;
+    for (int32_t ty = 0; ty < memory->tiles_down; ++ty) changed_tiles += compute_tile_row(&pass, ty);
+    end_step_pass(&pass, changed_tiles);
 }
 
 step_path choose_step_path() {
