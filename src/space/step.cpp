@@ -22,6 +22,7 @@
 // compute_generation_on_path.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "system/console.h"
 #include "space/cell_space.h"
@@ -35,6 +36,10 @@ namespace {
 // The tiles of a tile row handled as one piece: their dirty boxes are
 // kept on the stack between computing and looking for changes.
 constexpr int32_t SEGMENT_TILES = 64;
+
+// Only spans at least this wide are written past the caches: the few
+// cells of a narrow span are read back at once to find what changed.
+constexpr int32_t STREAMING_SPAN_CELLS = 1024;
 
 // Copies the completed table into the memory, one byte an entry, and
 // clears the padding behind it that the vector loop may read.
@@ -83,31 +88,56 @@ tile_box find_dirty_box(const step_pass* p, int32_t tx, int32_t ty, int32_t w, i
     if (p->fresh) return tile_box{0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h)};
     const int32_t across = p->memory->tiles_across;
     const int32_t down = p->memory->tiles_down;
+    // The box of tile (x, y) of the last step; tiles outside the changed
+    // columns of their row hold stale boxes and are empty.
+    auto last_box = [&](int32_t x, int32_t y) {
+        const tile_row_changes& row = p->last_rows[y];
+        if (row.count == 0 || x < row.first || x > row.last) return tile_box{0, 0, 0, 0};
+        return p->last_boxes[static_cast<size_t>(y) * across + x];
+    };
     box_union u{w, 0, h, 0};
-    if (p->last_rows[ty] != 0) {
-        const tile_box* row = p->last_boxes + static_cast<size_t>(ty) * across;
-        tile_box own = row[tx];
-        if (!is_empty(own)) {
-            u.add(own.x0 > 0 ? own.x0 - 1 : 0, own.x1 < w ? own.x1 + 1 : w, own.y0 > 0 ? own.y0 - 1 : 0,
-                  own.y1 < h ? own.y1 + 1 : h);
-        }
-        int32_t left = wrap_before(tx, across);
-        tile_box l = row[left];
-        if (!is_empty(l) && l.x1 == tile_width(p, left)) u.add(0, 1, l.y0, l.y1);
-        tile_box r = row[wrap_after(tx, across)];
-        if (!is_empty(r) && r.x0 == 0) u.add(w - 1, w, r.y0, r.y1);
+    tile_box own = last_box(tx, ty);
+    if (!is_empty(own)) {
+        u.add(own.x0 > 0 ? own.x0 - 1 : 0, own.x1 < w ? own.x1 + 1 : w, own.y0 > 0 ? own.y0 - 1 : 0,
+              own.y1 < h ? own.y1 + 1 : h);
     }
+    int32_t left = wrap_before(tx, across);
+    tile_box l = last_box(left, ty);
+    if (!is_empty(l) && l.x1 == tile_width(p, left)) u.add(0, 1, l.y0, l.y1);
+    tile_box r = last_box(wrap_after(tx, across), ty);
+    if (!is_empty(r) && r.x0 == 0) u.add(w - 1, w, r.y0, r.y1);
     int32_t up = wrap_before(ty, down);
-    if (p->last_rows[up] != 0) {
-        tile_box a = p->last_boxes[static_cast<size_t>(up) * across + tx];
-        if (!is_empty(a) && a.y1 == tile_height(p, up)) u.add(a.x0, a.x1, 0, 1);
-    }
-    int32_t below = wrap_after(ty, down);
-    if (p->last_rows[below] != 0) {
-        tile_box b = p->last_boxes[static_cast<size_t>(below) * across + tx];
-        if (!is_empty(b) && b.y0 == 0) u.add(b.x0, b.x1, h - 1, h);
-    }
+    tile_box a = last_box(tx, up);
+    if (!is_empty(a) && a.y1 == tile_height(p, up)) u.add(a.x0, a.x1, 0, 1);
+    tile_box b = last_box(tx, wrap_after(ty, down));
+    if (!is_empty(b) && b.y0 == 0) u.add(b.x0, b.x1, h - 1, h);
     return u.get();
+}
+
+// The tile columns [*lo, *hi] of tile row ty that can hold a dirty tile:
+// those next to a changed tile of the row or in the changed columns of
+// the rows above and below; the whole row when the fresh memory says
+// nothing or the columns reach a torus edge. Returns 0 when none can.
+int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t* hi) {
+    const int32_t across = p->memory->tiles_across;
+    const int32_t down = p->memory->tiles_down;
+    *lo = 0;
+    *hi = across - 1;
+    if (p->fresh) return 1;
+    int32_t first = across;
+    int32_t last = -1;
+    for (int32_t y : {wrap_before(ty, down), ty, wrap_after(ty, down)}) {
+        const tile_row_changes& row = p->last_rows[y];
+        if (row.count == 0) continue;
+        first = row.first < first ? row.first : first;
+        last = row.last > last ? row.last : last;
+    }
+    if (last < 0) return 0;
+    if (first >= 1 && last + 1 < across) {
+        *lo = first - 1;
+        *hi = last + 1;
+    }
+    return 1;
 }
 
 // The first column in [a, b) of the row at offset row where the planes
@@ -161,8 +191,9 @@ tile_box find_changed_box(const step_pass* p, int32_t x, int32_t y, tile_box d) 
 
 // Computes the rows [y0, y1) and cells [x0, x1) of them in the next plane.
 void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    int32_t streaming = p->streaming && x1 - x0 >= STREAMING_SPAN_CELLS;
     step_band band{p->current, p->next, p->info->space_width, p->info->space_height, y0, y1,
-                   p->streaming, p->memory->rule_bytes};
+                   streaming, p->memory->rule_bytes};
     if (p->path == STEP_PATH_AVX2) {
         compute_band_span_avx2(&band, x0, x1);
     } else {
@@ -217,32 +248,34 @@ void begin_step_pass(const space_info* info, int32_t* cells, const int32_t* rule
 }
 
 int32_t compute_tile_row(const step_pass* p, int32_t ty) {
-    const int32_t across = p->memory->tiles_across;
-    const int32_t down = p->memory->tiles_down;
-    if (!p->fresh && p->last_rows[ty] == 0 && p->last_rows[wrap_before(ty, down)] == 0 &&
-        p->last_rows[wrap_after(ty, down)] == 0) {
-        p->rows[ty] = 0;  // its changed flags are 0 already: nothing changed there last time either
+    int32_t lo, hi;
+    if (!find_dirty_columns(p, ty, &lo, &hi)) {
+        p->rows[ty] = tile_row_changes{0, 0, 0};  // its changed flags are 0 already: nothing changed there last time either
         return 0;
     }
-    const size_t row = static_cast<size_t>(ty) * across;
+    const size_t row = static_cast<size_t>(ty) * p->memory->tiles_across;
     const int32_t h = tile_height(p, ty);
-    int32_t changed_tiles = 0;
-    for (int32_t first = 0; first < across; first += SEGMENT_TILES) {
-        int32_t count = across - first < SEGMENT_TILES ? across - first : SEGMENT_TILES;
+    tile_row_changes changes{0, hi, lo};
+    for (int32_t first = lo; first <= hi; first += SEGMENT_TILES) {
+        int32_t count = hi + 1 - first < SEGMENT_TILES ? hi + 1 - first : SEGMENT_TILES;
         tile_box dirty[SEGMENT_TILES];
         for (int32_t i = 0; i < count; ++i) dirty[i] = find_dirty_box(p, first + i, ty, tile_width(p, first + i), h);
         compute_dirty_boxes(p, ty, first, count, dirty);
         if (p->streaming) finish_streaming();
         for (int32_t i = 0; i < count; ++i) {
+            int32_t tx = first + i;
             tile_box box = is_empty(dirty[i]) ? tile_box{0, 0, 0, 0}
-                                              : find_changed_box(p, (first + i) * TILE_WIDTH, begin_of_tile_row(ty), dirty[i]);
-            p->boxes[row + first + i] = box;
-            p->memory->changed[row + first + i] = !is_empty(box);
-            changed_tiles += !is_empty(box);
+                                              : find_changed_box(p, tx * TILE_WIDTH, begin_of_tile_row(ty), dirty[i]);
+            p->boxes[row + tx] = box;
+            p->memory->changed[row + tx] = !is_empty(box);
+            if (is_empty(box)) continue;
+            changes.count += 1;
+            changes.first = tx < changes.first ? tx : changes.first;
+            changes.last = tx > changes.last ? tx : changes.last;
         }
     }
-    p->rows[ty] = changed_tiles;
-    return changed_tiles;
+    p->rows[ty] = changes;
+    return changes.count;
 }
 
 void end_step_pass(const step_pass* pass, int64_t changed_tiles) {

@@ -30,7 +30,7 @@ memory_layout lay_out(const space_info* info) {
     size_t down = static_cast<size_t>(count_tiles(info->space_height, TILE_HEIGHT));
     size_t tiles = across * down;
     return {round_up(COMPACT_TABLE_SIZE), round_up(tiles), round_up(tiles * sizeof(tile_box)),
-            round_up(down * sizeof(int32_t)), round_up(across * sizeof(int32_t))};
+            round_up(down * sizeof(tile_row_changes)), round_up(across * sizeof(int32_t))};
 }
 
 // Planes larger than this share of the last cache level are written past
@@ -61,8 +61,8 @@ void set_up_step_memory(const space_info* info, step_memory* memory, void* stora
     memory->boxes[0] = reinterpret_cast<tile_box*>(boxes);
     memory->boxes[1] = reinterpret_cast<tile_box*>(boxes + l.boxes);
     uint8_t* rows = boxes + 2 * l.boxes;
-    memory->row_changes[0] = reinterpret_cast<int32_t*>(rows);
-    memory->row_changes[1] = reinterpret_cast<int32_t*>(rows + l.rows);
+    memory->row_changes[0] = reinterpret_cast<tile_row_changes*>(rows);
+    memory->row_changes[1] = reinterpret_cast<tile_row_changes*>(rows + l.rows);
     memory->dirty_columns = reinterpret_cast<int32_t*>(rows + 2 * l.rows);
     // Clear, so that nothing reads undefined bytes; a fresh step rewrites all.
     std::memset(bytes, 0, l.table + l.changed + 2 * l.boxes + 2 * l.rows);

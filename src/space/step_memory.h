@@ -17,6 +17,15 @@ struct tile_box {
     uint8_t x0, x1, y0, y1;
 };
 
+// Which tiles of one tile row changed in a step: count of them, all in the
+// tile columns [first, last] (when count is 0, first and last mean
+// nothing).
+struct tile_row_changes {
+    int32_t count;
+    int32_t first;
+    int32_t last;
+};
+
 // What the step carries from one call to the next, owned by the caller
 // beside cells. It belongs to one cells array and one completed rule
 // table; its storage is laid out once, for one space size, and never
@@ -26,7 +35,9 @@ struct tile_box {
 // in two stable forms, both row by row of tiles (tile ty * tiles_across +
 // tx): changed[tile] is 1 when a cell of the tile changed and 0
 // otherwise; boxes[parity][tile] bounds the changed cells of each changed
-// tile (find_changed_boxes). A cell outside every box has the same state
+// tile (find_changed_boxes), and row_changes[parity][ty] says which tiles
+// of tile row ty changed (find_changed_rows), so that a reader can pass
+// over quiet rows and columns. A cell outside every box has the same state
 // in both planes.
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
@@ -38,7 +49,7 @@ struct step_memory {
     uint8_t* rule_bytes;     // the table copy, COMPACT_TABLE_SIZE bytes (step_rows.h)
     uint8_t* changed;        // per tile: a cell of it changed in the last step
     tile_box* boxes[2];      // per tile: the box of its changed cells, this step's and the last
-    int32_t* row_changes[2]; // per tile row: how many of its tiles changed, as the boxes
+    tile_row_changes* row_changes[2];  // per tile row: which of its tiles changed, as the boxes
     int32_t* dirty_columns;  // scratch of tiles_across entries, for the display's lists of tiles
 };
 
@@ -61,4 +72,10 @@ void forget_step_memory(step_memory* memory);
 // empty box).
 inline const tile_box* find_changed_boxes(const step_memory* memory) {
     return memory->boxes[memory->parity];
+}
+
+// Which tiles of each tile row changed in the last step, one entry a tile
+// row (valid after a step).
+inline const tile_row_changes* find_changed_rows(const step_memory* memory) {
+    return memory->row_changes[memory->parity];
 }

@@ -25,9 +25,9 @@ struct step_pass {
     int32_t streaming;           // 1: the next plane is written past the caches
     int32_t fresh;               // 1: every cell is computed
     const tile_box* last_boxes;  // the boxes and row counts of the last step
-    const int32_t* last_rows;
+    const tile_row_changes* last_rows;
     tile_box* boxes;             // this step's
-    int32_t* rows;
+    tile_row_changes* rows;
 };
 
 // Called once a generation before any tile row: checks that memory
