@@ -161,8 +161,10 @@ void BM_random_ring_marks_on_team(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_default_example_step)->Arg(200)->Arg(8192)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_default_example_reference)->Arg(200)->Unit(benchmark::kMicrosecond);
+// The same generations (200 to 20 200) in both spaces: the cost of a
+// generation of the example changes as it runs.
+BENCHMARK(BM_default_example_step)->Arg(200)->Arg(8192)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_default_example_reference)->Arg(200)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 BENCHMARK(BM_busy_region_8192_production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_busy_region_8192_reference)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_random_step_on_team)

@@ -60,6 +60,13 @@ int32_t tile_height(const step_pass* p, int32_t ty) {
     return end_of_tile_row(ty, p->info->space_height) - begin_of_tile_row(ty);
 }
 
+// A box of at least half a tile's cells: a busy one. Its tile is
+// computed whole, so that busy tiles next to each other make long spans,
+// and only its first changed row is looked for.
+bool is_large(tile_box box) {
+    return (box.x1 - box.x0) * (box.y1 - box.y0) * 2 >= TILE_WIDTH * TILE_HEIGHT;
+}
+
 // A box under construction, as the union of rectangles.
 struct box_union {
     int32_t x0, x1, y0, y1;
@@ -170,7 +177,12 @@ tile_box find_changed_box(const step_pass* p, int32_t x, int32_t y, tile_box d) 
         if (x0 < d.x1) break;
     }
     if (top == d.y1) return tile_box{0, 0, 0, 0};
-    int32_t x1 = find_last(p, row_at(top), x0, d.x1);
+    // A large box is busy: only its first and last changed rows are looked
+    // for, and it keeps all its columns, which costs a little more
+    // computing next time and saves reading it whole.
+    const bool whole_rows = is_large(d);
+    if (whole_rows) x0 = d.x0;
+    int32_t x1 = whole_rows ? d.x1 : find_last(p, row_at(top), x0, d.x1);
     int32_t bottom = top;
     for (int32_t r = d.y1 - 1; r > top; --r) {
         int32_t first = find_first(p, row_at(r), d.x0, d.x1);
@@ -181,7 +193,7 @@ tile_box find_changed_box(const step_pass* p, int32_t x, int32_t y, tile_box d) 
         x1 = last > x1 ? last : x1;
         break;
     }
-    for (int32_t r = top + 1; r < bottom; ++r) {
+    for (int32_t r = top + 1; !whole_rows && r < bottom; ++r) {
         if (x0 > d.x0) x0 = find_first(p, row_at(r), d.x0, x0);
         if (x1 < d.x1) x1 = find_last(p, row_at(r), x1, d.x1);
     }
@@ -202,8 +214,10 @@ void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_
 }
 
 // Computes the dirty boxes of the count tiles from tile column first of
-// tile row ty: neighbouring boxes over the same rows that meet at the tile
-// edge make one span.
+// tile row ty: neighbouring boxes that meet at the tile edge make one
+// span over the rows of both (the few cells computed beyond the boxes get
+// the states they have; one long span costs much less than several
+// short ones).
 void compute_dirty_boxes(const step_pass* p, int32_t ty, int32_t first, int32_t count, const tile_box* dirty) {
     const int32_t y = begin_of_tile_row(ty);
     for (int32_t i = 0; i < count; ++i) {
@@ -211,13 +225,16 @@ void compute_dirty_boxes(const step_pass* p, int32_t ty, int32_t first, int32_t 
         if (is_empty(d)) continue;
         int32_t x0 = (first + i) * TILE_WIDTH + d.x0;
         int32_t x1 = (first + i) * TILE_WIDTH + d.x1;
+        int32_t y0 = d.y0;
+        int32_t y1 = d.y1;
         while (i + 1 < count && x1 == end_of_tile_column(first + i, p->info->space_width) &&
-               !is_empty(dirty[i + 1]) && dirty[i + 1].x0 == 0 && dirty[i + 1].y0 == d.y0 &&
-               dirty[i + 1].y1 == d.y1) {
+               !is_empty(dirty[i + 1]) && dirty[i + 1].x0 == 0) {
             ++i;
             x1 = (first + i) * TILE_WIDTH + dirty[i].x1;
+            y0 = dirty[i].y0 < y0 ? dirty[i].y0 : y0;
+            y1 = dirty[i].y1 > y1 ? dirty[i].y1 : y1;
         }
-        compute_span(p, x0, x1, y + d.y0, y + d.y1);
+        compute_span(p, x0, x1, y + y0, y + y1);
     }
 }
 
@@ -259,7 +276,11 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
     for (int32_t first = lo; first <= hi; first += SEGMENT_TILES) {
         int32_t count = hi + 1 - first < SEGMENT_TILES ? hi + 1 - first : SEGMENT_TILES;
         tile_box dirty[SEGMENT_TILES];
-        for (int32_t i = 0; i < count; ++i) dirty[i] = find_dirty_box(p, first + i, ty, tile_width(p, first + i), h);
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t w = tile_width(p, first + i);
+            dirty[i] = find_dirty_box(p, first + i, ty, w, h);
+            if (is_large(dirty[i])) dirty[i] = tile_box{0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h)};
+        }
         compute_dirty_boxes(p, ty, first, count, dirty);
         if (p->streaming) finish_streaming();
         for (int32_t i = 0; i < count; ++i) {
@@ -289,7 +310,18 @@ void compute_generation_on_path(const space_info* info, int32_t* cells, const in
     step_pass pass;
     begin_step_pass(info, cells, rule_table, memory, path, &pass);
     int64_t changed_tiles = 0;
-    for (int32_t ty = 0; ty < memory->tiles_down; ++ty) changed_tiles += compute_tile_row(&pass, ty);
+    const int32_t down = memory->tiles_down;
+    const tile_row_changes* last = pass.last_rows;
+    for (int32_t ty = 0; ty < down; ++ty) {
+        // Rows far from any change are passed over here, at the cost of
+        // three counts read in turn; compute_tile_row does the rest.
+        if (!pass.fresh && last[ty].count == 0 && last[wrap_after(ty, down)].count == 0 &&
+            last[wrap_before(ty, down)].count == 0) {
+            pass.rows[ty].count = 0;
+            continue;
+        }
+        changed_tiles += compute_tile_row(&pass, ty);
+    }
     end_step_pass(&pass, changed_tiles);
 }
 
