@@ -60,11 +60,11 @@ int32_t tile_height(const step_pass* p, int32_t ty) {
     return end_of_tile_row(ty, p->info->space_height) - begin_of_tile_row(ty);
 }
 
-// A box of at least half a tile's cells: a busy one. Its tile is
+// A box of at least three quarters of a tile's cells: a busy one. Its tile is
 // computed whole, so that busy tiles next to each other make long spans,
 // and only its first changed row is looked for.
 bool is_large(tile_box box) {
-    return (box.x1 - box.x0) * (box.y1 - box.y0) * 2 >= TILE_WIDTH * TILE_HEIGHT;
+    return (box.x1 - box.x0) * (box.y1 - box.y0) * 4 >= 3 * TILE_WIDTH * TILE_HEIGHT;
 }
 
 // A box under construction, as the union of rectangles.

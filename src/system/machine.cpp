@@ -58,7 +58,7 @@ int32_t read_thread_count(const char* name, const char* setting) {
     char* end = nullptr;
     errno = 0;
     long value = std::strtol(setting, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 1 || value > MAX_STEP_THREADS) {
+    if (setting[0] < '0' || setting[0] > '9' || errno != 0 || *end != '\0' || value < 1 || value > MAX_STEP_THREADS) {
         end_with_message("%s must be a whole number from 1 to %d.\n", name, MAX_STEP_THREADS);
     }
     return static_cast<int32_t>(value);
