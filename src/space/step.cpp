@@ -41,6 +41,11 @@ constexpr int32_t SEGMENT_TILES = 64;
 // cells of a narrow span are read back at once to find what changed.
 constexpr int32_t STREAMING_SPAN_CELLS = 1024;
 
+// Spans of at most this many cells are compared here, cell by cell, and
+// computed by the portable loop: the vector loops' set-up (packing the
+// rows to bytes, for one) costs more than they save there.
+constexpr int32_t NARROW_SPAN_CELLS = 32;
+
 // Copies the completed table into the memory, one byte an entry, and
 // clears the padding behind it that the vector loop may read.
 void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
@@ -60,65 +65,120 @@ int32_t tile_height(const step_pass* p, int32_t ty) {
     return end_of_tile_row(ty, p->info->space_height) - begin_of_tile_row(ty);
 }
 
-// A box of at least three quarters of a tile's cells: a busy one. Its tile is
+// The dirty cells of one tile: a span of columns for each of its rows,
+// and their count.
+struct dirty_tile {
+    tile_span rows[TILE_HEIGHT];
+    int32_t cells;
+    int32_t whole;  // 1: busy, computed whole (see is_busy)
+};
+
+// A tile with at least three quarters of its cells dirty is busy: it is
 // computed whole, so that busy tiles next to each other make long spans,
-// and only its first changed row is looked for.
-bool is_large(tile_box box) {
-    return (box.x1 - box.x0) * (box.y1 - box.y0) * 4 >= 3 * TILE_WIDTH * TILE_HEIGHT;
+// and only its first and last changed rows are looked for.
+bool is_busy(int32_t cells) {
+    return cells * 4 >= 3 * TILE_WIDTH * TILE_HEIGHT;
 }
 
-// A box under construction, as the union of rectangles.
-struct box_union {
-    int32_t x0, x1, y0, y1;
+bool is_empty(tile_span span) {
+    return span.x0 >= span.x1;
+}
 
-    void add(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
-        x0 = a0 < x0 ? a0 : x0;
-        x1 = a1 > x1 ? a1 : x1;
-        y0 = b0 < y0 ? b0 : y0;
-        y1 = b1 > y1 ? b1 : y1;
-    }
+// The dirty spans under construction, as ints.
+struct span_union {
+    int32_t x0[TILE_HEIGHT];
+    int32_t x1[TILE_HEIGHT];
 
-    tile_box get() const {
-        if (x0 >= x1) return tile_box{0, 0, 0, 0};
-        return tile_box{static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(y0),
-                        static_cast<uint8_t>(y1)};
+    void add(int32_t r, int32_t a0, int32_t a1) {
+        x0[r] = a0 < x0[r] ? a0 : x0[r];
+        x1[r] = a1 > x1[r] ? a1 : x1[r];
     }
 };
 
-// The box of tile (tx, ty), w x h cells, that this step must compute: the
-// cells with a neighbour, or themselves, in a box of the last step. The
-// tile's own box grows by one cell each way; a box of the tile on the left
-// that reaches its right edge adds the same rows of column 0, and so on for
-// the other three sides (on the torus; with one tile across, the tile is
-// its own left and right neighbour, and it all still holds).
-tile_box find_dirty_box(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h) {
-    if (p->fresh) return tile_box{0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h)};
+// The spans of tile (x, y) in the last step, with its box in *box, or
+// null when it did not change (tiles outside the changed columns of their
+// row hold stale boxes).
+const tile_span* find_last_spans(const step_pass* p, int32_t x, int32_t y, tile_box* box) {
+    const tile_row_changes& row = p->last_rows[y];
+    if (row.count == 0 || x < row.first || x > row.last) return nullptr;
+    size_t tile = static_cast<size_t>(y) * p->memory->tiles_across + x;
+    *box = p->last_boxes[tile];
+    if (is_empty(*box)) return nullptr;
+    return p->last_spans + tile * TILE_HEIGHT;
+}
+
+// The cells of tile (tx, ty), w x h cells, that this step must compute:
+// those with a neighbour, or themselves, changed in the last step. A
+// changed span of the tile's own rows grows by one cell each way in its
+// row and adds its columns to the rows above and below; a changed span of
+// the tile on the left that reaches its right edge adds column 0 to the
+// same row, and so on for the other three sides (on the torus; with one
+// tile across or down, the tile is its own neighbour, and it all still
+// holds).
+void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h, dirty_tile* d) {
+    d->whole = 0;
+    if (p->fresh) {
+        for (int32_t r = 0; r < h; ++r) d->rows[r] = tile_span{0, static_cast<uint8_t>(w)};
+        d->cells = w * h;
+        d->whole = 1;
+        return;
+    }
     const int32_t across = p->memory->tiles_across;
     const int32_t down = p->memory->tiles_down;
-    // The box of tile (x, y) of the last step; tiles outside the changed
-    // columns of their row hold stale boxes and are empty.
-    auto last_box = [&](int32_t x, int32_t y) {
-        const tile_row_changes& row = p->last_rows[y];
-        if (row.count == 0 || x < row.first || x > row.last) return tile_box{0, 0, 0, 0};
-        return p->last_boxes[static_cast<size_t>(y) * across + x];
-    };
-    box_union u{w, 0, h, 0};
-    tile_box own = last_box(tx, ty);
-    if (!is_empty(own)) {
-        u.add(own.x0 > 0 ? own.x0 - 1 : 0, own.x1 < w ? own.x1 + 1 : w, own.y0 > 0 ? own.y0 - 1 : 0,
-              own.y1 < h ? own.y1 + 1 : h);
-    }
     int32_t left = wrap_before(tx, across);
-    tile_box l = last_box(left, ty);
-    if (!is_empty(l) && l.x1 == tile_width(p, left)) u.add(0, 1, l.y0, l.y1);
-    tile_box r = last_box(wrap_after(tx, across), ty);
-    if (!is_empty(r) && r.x0 == 0) u.add(w - 1, w, r.y0, r.y1);
     int32_t up = wrap_before(ty, down);
-    tile_box a = last_box(tx, up);
-    if (!is_empty(a) && a.y1 == tile_height(p, up)) u.add(a.x0, a.x1, 0, 1);
-    tile_box b = last_box(tx, wrap_after(ty, down));
-    if (!is_empty(b) && b.y0 == 0) u.add(b.x0, b.x1, h - 1, h);
-    return u.get();
+    tile_box own_box{}, left_box{}, right_box{}, above_box{}, below_box{};
+    const tile_span* own = find_last_spans(p, tx, ty, &own_box);
+    const tile_span* l = find_last_spans(p, left, ty, &left_box);
+    const tile_span* right = find_last_spans(p, wrap_after(tx, across), ty, &right_box);
+    const tile_span* above = find_last_spans(p, tx, up, &above_box);
+    const tile_span* below = find_last_spans(p, tx, wrap_after(ty, down), &below_box);
+    d->cells = 0;
+    if (own == nullptr && l == nullptr && right == nullptr && above == nullptr && below == nullptr) return;
+    span_union u;
+    for (int32_t r = 0; r < h; ++r) {
+        u.x0[r] = w;
+        u.x1[r] = 0;
+    }
+    tile_box b = own_box;
+    if (own != nullptr) {
+        for (int32_t r = b.y0; r < b.y1; ++r) {
+            tile_span s = own[r];
+            if (is_empty(s)) continue;
+            u.add(r, s.x0 > 0 ? s.x0 - 1 : 0, s.x1 < w ? s.x1 + 1 : w);
+            if (r > 0) u.add(r - 1, s.x0, s.x1);
+            if (r + 1 < h) u.add(r + 1, s.x0, s.x1);
+        }
+    }
+    int32_t left_width = end_of_tile_column(left, p->info->space_width) - left * TILE_WIDTH;
+    b = left_box;
+    if (l != nullptr && b.x1 == left_width) {
+        for (int32_t r = b.y0; r < b.y1; ++r) {
+            if (!is_empty(l[r]) && l[r].x1 == left_width) u.add(r, 0, 1);
+        }
+    }
+    b = right_box;
+    if (right != nullptr && b.x0 == 0) {
+        for (int32_t r = b.y0; r < b.y1; ++r) {
+            if (!is_empty(right[r]) && right[r].x0 == 0) u.add(r, w - 1, w);
+        }
+    }
+    int32_t up_height = end_of_tile_row(up, p->info->space_height) - begin_of_tile_row(up);
+    if (above != nullptr && above_box.y1 == up_height) u.add(0, above[up_height - 1].x0, above[up_height - 1].x1);
+    if (below != nullptr && below_box.y0 == 0) u.add(h - 1, below[0].x0, below[0].x1);
+    for (int32_t r = 0; r < h; ++r) {
+        if (u.x0[r] >= u.x1[r]) {
+            d->rows[r] = tile_span{0, 0};
+            continue;
+        }
+        d->rows[r] = tile_span{static_cast<uint8_t>(u.x0[r]), static_cast<uint8_t>(u.x1[r])};
+        d->cells += u.x1[r] - u.x0[r];
+    }
+    if (is_busy(d->cells)) {
+        for (int32_t r = 0; r < h; ++r) d->rows[r] = tile_span{0, static_cast<uint8_t>(w)};
+        d->cells = w * h;
+        d->whole = 1;
+    }
 }
 
 // The tile columns [*lo, *hi] of tile row ty that can hold a dirty tile:
@@ -152,6 +212,11 @@ int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t*
 int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     const int32_t* x = p->current + row + a;
     const int32_t* y = p->next + row + a;
+    if (b - a <= NARROW_SPAN_CELLS) {
+        int32_t k = 0;
+        while (k < b - a && x[k] == y[k]) ++k;
+        return a + k;
+    }
     return a + (p->path == STEP_PATH_AVX2 ? find_first_difference_avx2(x, y, b - a)
                                           : find_first_difference_portable(x, y, b - a));
 }
@@ -159,43 +224,49 @@ int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
 int32_t find_last(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     const int32_t* x = p->current + row + a;
     const int32_t* y = p->next + row + a;
+    if (b - a <= NARROW_SPAN_CELLS) {
+        int32_t k = b - a;
+        while (k > 0 && x[k - 1] == y[k - 1]) --k;
+        return a + k;
+    }
     return a + (p->path == STEP_PATH_AVX2 ? find_last_difference_avx2(x, y, b - a)
                                           : find_last_difference_portable(x, y, b - a));
 }
 
-// The box of the cells of the dirty box d of the tile whose top left cell
-// is (x, y) that changed: the first and the last changed rows are found
-// from the top and from the bottom, and the rows between are read only
-// outside the columns found so far, so that a busy tile costs a few reads.
-tile_box find_changed_box(const step_pass* p, int32_t x, int32_t y, tile_box d) {
+// Records the cells of the dirty tile d, whose top left cell is (x, y),
+// that changed: the span of each dirty row into spans (h rows) and their
+// box, returned. A busy tile's first and last changed rows are found from
+// the top and from the bottom and the rows between are taken whole, which
+// costs a little more computing next time and saves reading the tile.
+tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
+                            tile_span* spans) {
     const int32_t width = p->info->space_width;
     auto row_at = [&](int32_t r) { return static_cast<ptrdiff_t>(y + r) * width + x; };
-    int32_t top = d.y0;
-    int32_t x0 = d.x1;
-    for (; top < d.y1; ++top) {
-        x0 = find_first(p, row_at(top), d.x0, d.x1);
-        if (x0 < d.x1) break;
-    }
-    if (top == d.y1) return tile_box{0, 0, 0, 0};
-    // A large box is busy: only its first and last changed rows are looked
-    // for, and it keeps all its columns, which costs a little more
-    // computing next time and saves reading it whole.
-    const bool whole_rows = is_large(d);
-    if (whole_rows) x0 = d.x0;
-    int32_t x1 = whole_rows ? d.x1 : find_last(p, row_at(top), x0, d.x1);
-    int32_t bottom = top;
-    for (int32_t r = d.y1 - 1; r > top; --r) {
-        int32_t first = find_first(p, row_at(r), d.x0, d.x1);
-        if (first == d.x1) continue;
-        bottom = r;
-        x0 = first < x0 ? first : x0;
-        int32_t last = find_last(p, row_at(r), first, d.x1);
-        x1 = last > x1 ? last : x1;
-        break;
-    }
-    for (int32_t r = top + 1; !whole_rows && r < bottom; ++r) {
-        if (x0 > d.x0) x0 = find_first(p, row_at(r), d.x0, x0);
-        if (x1 < d.x1) x1 = find_last(p, row_at(r), x1, d.x1);
+    int32_t x0 = TILE_WIDTH, x1 = 0, top = h, bottom = -1;
+    auto note = [&](int32_t r, int32_t a, int32_t b) {
+        spans[r] = tile_span{static_cast<uint8_t>(a), static_cast<uint8_t>(b)};
+        x0 = a < x0 ? a : x0;
+        x1 = b > x1 ? b : x1;
+        top = r < top ? r : top;
+        bottom = r > bottom ? r : bottom;
+    };
+    for (int32_t r = 0; r < h; ++r) spans[r] = tile_span{0, 0};
+    if (d->whole) {
+        const int32_t w = d->rows[0].x1;
+        int32_t r = 0;
+        while (r < h && find_first(p, row_at(r), 0, w) == w) ++r;
+        if (r == h) return tile_box{0, 0, 0, 0};
+        int32_t s = h - 1;
+        while (s > r && find_first(p, row_at(s), 0, w) == w) --s;
+        for (int32_t k = r; k <= s; ++k) note(k, 0, w);
+    } else {
+        for (int32_t r = 0; r < h; ++r) {
+            tile_span span = d->rows[r];
+            if (is_empty(span)) continue;
+            int32_t first = find_first(p, row_at(r), span.x0, span.x1);
+            if (first < span.x1) note(r, first, find_last(p, row_at(r), first, span.x1));
+        }
+        if (bottom < 0) return tile_box{0, 0, 0, 0};
     }
     return tile_box{static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(top),
                     static_cast<uint8_t>(bottom + 1)};
@@ -206,35 +277,38 @@ void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_
     int32_t streaming = p->streaming && x1 - x0 >= STREAMING_SPAN_CELLS;
     step_band band{p->current, p->next, p->info->space_width, p->info->space_height, y0, y1,
                    streaming, p->memory->rule_bytes};
-    if (p->path == STEP_PATH_AVX2) {
+    if (p->path == STEP_PATH_AVX2 && x1 - x0 > NARROW_SPAN_CELLS) {
         compute_band_span_avx2(&band, x0, x1);
     } else {
         compute_band_span_portable(&band, x0, x1);
     }
 }
 
-// Computes the dirty boxes of the count tiles from tile column first of
-// tile row ty: neighbouring boxes that meet at the tile edge make one
-// span over the rows of both (the few cells computed beyond the boxes get
-// the states they have; one long span costs much less than several
-// short ones).
-void compute_dirty_boxes(const step_pass* p, int32_t ty, int32_t first, int32_t count, const tile_box* dirty) {
+// Computes the dirty cells of the count tiles from tile column first of
+// tile row ty: busy tiles next to each other as one span over the whole
+// tile row, the others row by row, rows with the same span together.
+void compute_dirty_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t count, const dirty_tile* dirty) {
     const int32_t y = begin_of_tile_row(ty);
+    const int32_t h = end_of_tile_row(ty, p->info->space_height) - y;
     for (int32_t i = 0; i < count; ++i) {
-        tile_box d = dirty[i];
-        if (is_empty(d)) continue;
-        int32_t x0 = (first + i) * TILE_WIDTH + d.x0;
-        int32_t x1 = (first + i) * TILE_WIDTH + d.x1;
-        int32_t y0 = d.y0;
-        int32_t y1 = d.y1;
-        while (i + 1 < count && x1 == end_of_tile_column(first + i, p->info->space_width) &&
-               !is_empty(dirty[i + 1]) && dirty[i + 1].x0 == 0) {
-            ++i;
-            x1 = (first + i) * TILE_WIDTH + dirty[i].x1;
-            y0 = dirty[i].y0 < y0 ? dirty[i].y0 : y0;
-            y1 = dirty[i].y1 > y1 ? dirty[i].y1 : y1;
+        const dirty_tile& d = dirty[i];
+        if (d.cells == 0) continue;
+        const int32_t x = (first + i) * TILE_WIDTH;
+        if (d.whole) {
+            int32_t j = i;
+            while (j + 1 < count && dirty[j + 1].whole) ++j;
+            compute_span(p, x, end_of_tile_column(first + j, p->info->space_width), y, y + h);
+            i = j;
+            continue;
         }
-        compute_span(p, x0, x1, y + y0, y + y1);
+        for (int32_t r = 0; r < h; ++r) {
+            tile_span span = d.rows[r];
+            if (is_empty(span)) continue;
+            int32_t end = r + 1;
+            while (end < h && d.rows[end].x0 == span.x0 && d.rows[end].x1 == span.x1) ++end;
+            compute_span(p, x + span.x0, x + span.x1, y + r, y + end);
+            r = end - 1;
+        }
     }
 }
 
@@ -259,8 +333,10 @@ void begin_step_pass(const space_info* info, int32_t* cells, const int32_t* rule
                       static_cast<int64_t>(info->space_width) * info->space_height >= memory->streaming_cells,
                       memory->fresh,
                       memory->boxes[last],
+                      memory->spans[last],
                       memory->row_changes[last],
                       memory->boxes[last ^ 1],
+                      memory->spans[last ^ 1],
                       memory->row_changes[last ^ 1]};
 }
 
@@ -275,18 +351,16 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
     tile_row_changes changes{0, hi, lo};
     for (int32_t first = lo; first <= hi; first += SEGMENT_TILES) {
         int32_t count = hi + 1 - first < SEGMENT_TILES ? hi + 1 - first : SEGMENT_TILES;
-        tile_box dirty[SEGMENT_TILES];
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t w = tile_width(p, first + i);
-            dirty[i] = find_dirty_box(p, first + i, ty, w, h);
-            if (is_large(dirty[i])) dirty[i] = tile_box{0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h)};
-        }
-        compute_dirty_boxes(p, ty, first, count, dirty);
+        dirty_tile dirty[SEGMENT_TILES];
+        for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
+        compute_dirty_tiles(p, ty, first, count, dirty);
         if (p->streaming) finish_streaming();
         for (int32_t i = 0; i < count; ++i) {
             int32_t tx = first + i;
-            tile_box box = is_empty(dirty[i]) ? tile_box{0, 0, 0, 0}
-                                              : find_changed_box(p, tx * TILE_WIDTH, begin_of_tile_row(ty), dirty[i]);
+            tile_box box = dirty[i].cells == 0
+                               ? tile_box{0, 0, 0, 0}
+                               : find_changed_spans(p, tx * TILE_WIDTH, begin_of_tile_row(ty), h, &dirty[i],
+                                                    p->spans + (row + tx) * TILE_HEIGHT);
             p->boxes[row + tx] = box;
             p->memory->changed[row + tx] = !is_empty(box);
             if (is_empty(box)) continue;

@@ -17,6 +17,12 @@ struct tile_box {
     uint8_t x0, x1, y0, y1;
 };
 
+// The cells of one row of a tile that changed in a step: columns [x0,
+// x1) of the tile; x0 == x1 when none did.
+struct tile_span {
+    uint8_t x0, x1;
+};
+
 // Which tiles of one tile row changed in a step: count of them, all in the
 // tile columns [first, last] (when count is 0, first and last mean
 // nothing).
@@ -35,7 +41,8 @@ struct tile_row_changes {
 // in two stable forms, both row by row of tiles (tile ty * tiles_across +
 // tx): changed[tile] is 1 when a cell of the tile changed and 0
 // otherwise; boxes[parity][tile] bounds the changed cells of each changed
-// tile (find_changed_boxes), and row_changes[parity][ty] says which tiles
+// tile (find_changed_boxes), spans[parity][tile * TILE_HEIGHT + row] those
+// of each of its rows inside the box, and row_changes[parity][ty] says which tiles
 // of tile row ty changed (find_changed_rows), so that a reader can pass
 // over quiet rows and columns. A cell outside every box has the same state
 // in both planes.
@@ -49,6 +56,7 @@ struct step_memory {
     uint8_t* rule_bytes;     // the table copy, COMPACT_TABLE_SIZE bytes (step_rows.h)
     uint8_t* changed;        // per tile: a cell of it changed in the last step
     tile_box* boxes[2];      // per tile: the box of its changed cells, this step's and the last
+    tile_span* spans[2];     // per tile, TILE_HEIGHT rows each: the changed cells of each row
     tile_row_changes* row_changes[2];  // per tile row: which of its tiles changed, as the boxes
     int32_t* dirty_columns;  // scratch of tiles_across entries, for the display's lists of tiles
 };

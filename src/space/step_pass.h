@@ -14,7 +14,7 @@
 // What every tile row of one generation reads: the planes, the path, and
 // the boxes of the last step (read only during the pass), and where this
 // step's boxes go. Tile row ty writes only the next plane's rows of that
-// tile row and the entries of row ty in changed, boxes and rows, so tile
+// tile row and the entries of row ty in changed, boxes, spans and rows, so tile
 // rows can be computed at the same time.
 struct step_pass {
     const space_info* info;
@@ -25,8 +25,10 @@ struct step_pass {
     int32_t streaming;           // 1: the next plane is written past the caches
     int32_t fresh;               // 1: every cell is computed
     const tile_box* last_boxes;  // the boxes and row counts of the last step
+    const tile_span* last_spans;
     const tile_row_changes* last_rows;
     tile_box* boxes;             // this step's
+    tile_span* spans;
     tile_row_changes* rows;
 };
 
