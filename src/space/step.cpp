@@ -69,6 +69,7 @@ int32_t tile_height(const step_pass* p, int32_t ty) {
 // and their count.
 struct dirty_tile {
     tile_span rows[TILE_HEIGHT];
+    int32_t top, bottom;  // the dirty rows lie in [top, bottom)
     int32_t cells;
     int32_t whole;  // 1: busy, computed whole (see is_busy)
 };
@@ -119,6 +120,8 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     d->whole = 0;
     if (p->fresh) {
         for (int32_t r = 0; r < h; ++r) d->rows[r] = tile_span{0, static_cast<uint8_t>(w)};
+        d->top = 0;
+        d->bottom = h;
         d->cells = w * h;
         d->whole = 1;
         return;
@@ -166,6 +169,8 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     int32_t up_height = end_of_tile_row(up, p->info->space_height) - begin_of_tile_row(up);
     if (above != nullptr && above_box.y1 == up_height) u.add(0, above[up_height - 1].x0, above[up_height - 1].x1);
     if (below != nullptr && below_box.y0 == 0) u.add(h - 1, below[0].x0, below[0].x1);
+    d->top = h;
+    d->bottom = 0;
     for (int32_t r = 0; r < h; ++r) {
         if (u.x0[r] >= u.x1[r]) {
             d->rows[r] = tile_span{0, 0};
@@ -173,9 +178,13 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
         }
         d->rows[r] = tile_span{static_cast<uint8_t>(u.x0[r]), static_cast<uint8_t>(u.x1[r])};
         d->cells += u.x1[r] - u.x0[r];
+        d->top = r < d->top ? r : d->top;
+        d->bottom = r + 1;
     }
     if (is_busy(d->cells)) {
         for (int32_t r = 0; r < h; ++r) d->rows[r] = tile_span{0, static_cast<uint8_t>(w)};
+        d->top = 0;
+        d->bottom = h;
         d->cells = w * h;
         d->whole = 1;
     }
@@ -250,7 +259,8 @@ tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h,
         top = r < top ? r : top;
         bottom = r > bottom ? r : bottom;
     };
-    for (int32_t r = 0; r < h; ++r) spans[r] = tile_span{0, 0};
+    // Rows outside [top, bottom) are outside the box, where nothing reads them.
+    for (int32_t r = d->top; r < d->bottom; ++r) spans[r] = tile_span{0, 0};
     if (d->whole) {
         const int32_t w = d->rows[0].x1;
         int32_t r = 0;
@@ -260,7 +270,7 @@ tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h,
         while (s > r && find_first(p, row_at(s), 0, w) == w) --s;
         for (int32_t k = r; k <= s; ++k) note(k, 0, w);
     } else {
-        for (int32_t r = 0; r < h; ++r) {
+        for (int32_t r = d->top; r < d->bottom; ++r) {
             tile_span span = d->rows[r];
             if (is_empty(span)) continue;
             int32_t first = find_first(p, row_at(r), span.x0, span.x1);
@@ -301,11 +311,11 @@ void compute_dirty_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t 
             i = j;
             continue;
         }
-        for (int32_t r = 0; r < h; ++r) {
+        for (int32_t r = d.top; r < d.bottom; ++r) {
             tile_span span = d.rows[r];
             if (is_empty(span)) continue;
             int32_t end = r + 1;
-            while (end < h && d.rows[end].x0 == span.x0 && d.rows[end].x1 == span.x1) ++end;
+            while (end < d.bottom && d.rows[end].x0 == span.x0 && d.rows[end].x1 == span.x1) ++end;
             compute_span(p, x + span.x0, x + span.x1, y + r, y + end);
             r = end - 1;
         }
