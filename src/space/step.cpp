@@ -89,10 +89,13 @@ bool is_empty(tile_span span) {
 struct span_union {
     int32_t x0[TILE_HEIGHT];
     int32_t x1[TILE_HEIGHT];
+    int32_t top, bottom;  // the rows added to lie in [top, bottom)
 
     void add(int32_t r, int32_t a0, int32_t a1) {
         x0[r] = a0 < x0[r] ? a0 : x0[r];
         x1[r] = a1 > x1[r] ? a1 : x1[r];
+        top = r < top ? r : top;
+        bottom = r + 1 > bottom ? r + 1 : bottom;
     }
 };
 
@@ -143,6 +146,8 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
         u.x0[r] = w;
         u.x1[r] = 0;
     }
+    u.top = h;
+    u.bottom = 0;
     tile_box b = own_box;
     if (own != nullptr) {
         for (int32_t r = b.y0; r < b.y1; ++r) {
@@ -171,7 +176,7 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     if (below != nullptr && below_box.y0 == 0) u.add(h - 1, below[0].x0, below[0].x1);
     d->top = h;
     d->bottom = 0;
-    for (int32_t r = 0; r < h; ++r) {
+    for (int32_t r = u.top; r < u.bottom; ++r) {
         if (u.x0[r] >= u.x1[r]) {
             d->rows[r] = tile_span{0, 0};
             continue;
