@@ -2,20 +2,20 @@
 // cells changed, exchange the planes. Drawing the changed cells is the
 // display's business (display/step_drawing.cpp), between the two.
 //
-// The space is cut into tiles (step_tiles.h), and for each tile the step
-// keeps the box of the cells that changed in it (step_memory.h). A cell
-// can change only when a cell of its neighbourhood (itself and its four
-// neighbours) changed in the last step: otherwise it sees the situation of
-// the generation before, and so keeps its state, and the plane at
-// next_plane already holds exactly that state (it is the generation
-// before, equal to the current one at that cell). So the cells computed in
-// a tile are those of its dirty box: its own box grown by one cell on
-// every side, and the edge cells beside a neighbour tile's box that
-// touches the shared edge. A tile row whose own row and both neighbour
-// rows changed nowhere is passed over at the cost of three counts, so a
-// quiet space costs next to nothing and a busy one is computed in long
-// spans. The first step after the step memory was set up or forgotten
-// computes every cell.
+// A cell can change only when a cell of its neighbourhood (itself and its
+// four neighbours) changed in the last step: otherwise it sees the
+// situation of the generation before, and so keeps its state, and the
+// plane at next_plane already holds exactly that state (it is the
+// generation before, equal to the current one at that cell). So the step
+// keeps, for each tile (step_tiles.h), the span of columns that changed in
+// each of its rows (step_memory.h), and computes only the cells beside
+// them: a span grows by one cell in its row and is copied to the rows
+// above and below, across tile edges and the torus's edges. A tile row
+// with no change in it or beside it is passed over at the cost of three
+// counts, and so is every tile column away from the changed ones, so the
+// cost follows the activity rather than the space. A busy tile is
+// computed whole, and busy tiles side by side as one long span. The first
+// step after the step memory was set up or forgotten computes every cell.
 //
 // Every tile row is one piece of work (step_pass.h), which lets the step
 // team share a generation among threads; start reading at
@@ -74,11 +74,20 @@ struct dirty_tile {
     int32_t whole;  // 1: busy, computed whole (see is_busy)
 };
 
-// A tile with at least three quarters of its cells dirty is busy: it is
+// A tile (w x h cells) with at least three quarters of its cells dirty is busy: it is
 // computed whole, so that busy tiles next to each other make long spans,
 // and only its first and last changed rows are looked for.
-bool is_busy(int32_t cells) {
-    return cells * 4 >= 3 * TILE_WIDTH * TILE_HEIGHT;
+bool is_busy(int32_t cells, int32_t w, int32_t h) {
+    return cells * 4 >= 3 * w * h;
+}
+
+// Makes d the whole tile of w x h cells (its width kept in rows[0]).
+void make_whole(dirty_tile* d, int32_t w, int32_t h) {
+    d->rows[0] = tile_span{0, static_cast<uint8_t>(w)};
+    d->top = 0;
+    d->bottom = h;
+    d->cells = w * h;
+    d->whole = 1;
 }
 
 bool is_empty(tile_span span) {
@@ -122,19 +131,25 @@ const tile_span* find_last_spans(const step_pass* p, int32_t x, int32_t y, tile_
 void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h, dirty_tile* d) {
     d->whole = 0;
     if (p->fresh) {
-        for (int32_t r = 0; r < h; ++r) d->rows[r] = tile_span{0, static_cast<uint8_t>(w)};
-        d->top = 0;
-        d->bottom = h;
-        d->cells = w * h;
-        d->whole = 1;
+        make_whole(d, w, h);
         return;
     }
     const int32_t across = p->memory->tiles_across;
     const int32_t down = p->memory->tiles_down;
-    int32_t left = wrap_before(tx, across);
-    int32_t up = wrap_before(ty, down);
     tile_box own_box{}, left_box{}, right_box{}, above_box{}, below_box{};
     const tile_span* own = find_last_spans(p, tx, ty, &own_box);
+    if (own != nullptr && is_busy((own_box.x1 - own_box.x0) * (own_box.y1 - own_box.y0), w, h)) {
+        // A tile that was busy is busy again, its own changes alone making
+        // it so: the common case of a busy field, taken without the rest.
+        int32_t own_cells = 0;
+        for (int32_t r = own_box.y0; r < own_box.y1; ++r) own_cells += own[r].x1 - own[r].x0;
+        if (is_busy(own_cells, w, h)) {
+            make_whole(d, w, h);
+            return;
+        }
+    }
+    int32_t left = wrap_before(tx, across);
+    int32_t up = wrap_before(ty, down);
     const tile_span* l = find_last_spans(p, left, ty, &left_box);
     const tile_span* right = find_last_spans(p, wrap_after(tx, across), ty, &right_box);
     const tile_span* above = find_last_spans(p, tx, up, &above_box);
@@ -186,13 +201,7 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
         d->top = r < d->top ? r : d->top;
         d->bottom = r + 1;
     }
-    if (is_busy(d->cells)) {
-        for (int32_t r = 0; r < h; ++r) d->rows[r] = tile_span{0, static_cast<uint8_t>(w)};
-        d->top = 0;
-        d->bottom = h;
-        d->cells = w * h;
-        d->whole = 1;
-    }
+    if (is_busy(d->cells, w, h)) make_whole(d, w, h);
 }
 
 // The tile columns [*lo, *hi] of tile row ty that can hold a dirty tile:
@@ -264,17 +273,21 @@ tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h,
         top = r < top ? r : top;
         bottom = r > bottom ? r : bottom;
     };
-    // Rows outside [top, bottom) are outside the box, where nothing reads them.
-    for (int32_t r = d->top; r < d->bottom; ++r) spans[r] = tile_span{0, 0};
     if (d->whole) {
         const int32_t w = d->rows[0].x1;
         int32_t r = 0;
         while (r < h && find_first(p, row_at(r), 0, w) == w) ++r;
         if (r == h) return tile_box{0, 0, 0, 0};
+        // Rows written past the caches come back from memory: then the
+        // last row is taken to have changed rather than read.
         int32_t s = h - 1;
-        while (s > r && find_first(p, row_at(s), 0, w) == w) --s;
-        for (int32_t k = r; k <= s; ++k) note(k, 0, w);
-    } else {
+        while (!p->streaming && s > r && find_first(p, row_at(s), 0, w) == w) --s;
+        for (int32_t k = r; k <= s; ++k) spans[k] = tile_span{0, static_cast<uint8_t>(w)};
+        return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
+    }
+    // Rows outside [top, bottom) are outside the box, where nothing reads them.
+    for (int32_t r = d->top; r < d->bottom; ++r) spans[r] = tile_span{0, 0};
+    {
         for (int32_t r = d->top; r < d->bottom; ++r) {
             tile_span span = d->rows[r];
             if (is_empty(span)) continue;

@@ -34,11 +34,13 @@ memory_layout lay_out(const space_info* info) {
             round_up(across * sizeof(int32_t))};
 }
 
-// Planes larger than this share of the last cache level are written past
-// the caches: the current plane and the rows being read still need the
-// rest, and the next plane would be evicted before it is read again.
+// Planes of more than an eighth of the last cache level (both planes
+// together more than a quarter) are written past the caches: the next
+// plane would be evicted before it is read again, and the cache is shared
+// with other cores. Measured: with half the cache as the bound, 2000 x
+// 2000 cost 1.46 times 1000 x 1000 a cell; with this one, about the same.
 int64_t choose_streaming_cells() {
-    return find_last_cache_bytes() / 2 / static_cast<int64_t>(sizeof(int32_t));
+    return find_last_cache_bytes() / 8 / static_cast<int64_t>(sizeof(int32_t));
 }
 
 }  // namespace
