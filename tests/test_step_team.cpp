@@ -78,7 +78,7 @@ void expect_report_holds_the_changes(const space_info* info, const int32_t* cell
 // for generations steps from the same start, comparing both planes and,
 // against one thread, the change report.
 void run_teams(const shape& s, const std::vector<int32_t>& start, const std::vector<int32_t>& table,
-               int generations) {
+               int generations, int streaming = 0) {
     for (step_path path : get_available_paths()) {
         std::vector<step_team*> teams;
         std::vector<space_info> infos;
@@ -90,6 +90,7 @@ void run_teams(const shape& s, const std::vector<int32_t>& start, const std::vec
             infos.push_back(make_bare_space_info(s.width, s.height));
             cells.push_back(start);
             memories.push_back(make_memory(&infos.back()));
+            if (streaming) memories.back().memory.streaming_cells = 0;  // as a plane too large for the caches
         }
         space_info reference_info = make_bare_space_info(s.width, s.height);
         std::vector<int32_t> reference = start;
@@ -131,6 +132,20 @@ TEST(StepTeam, BusyFieldsMatchTheReferenceOnEveryThreadCount) {
         for (size_t i = 0; i < start.size() / 2; ++i) start[i] = static_cast<int32_t>(random() % 9);
         run_teams(s, start, make_table(&random, 0), 40);
     }
+}
+
+// Planes written past the caches, as the step does for planes too large
+// for them (which no test builds): busy spans wide enough to be streamed,
+// and a field that calms down in parts, on every thread count.
+TEST(StepTeam, StreamedPlanesMatchTheReference) {
+    std::mt19937 random(1234);
+    const shape s{1100, 37};
+    std::vector<int32_t> start(2 * static_cast<size_t>(s.width) * s.height, 0);
+    for (size_t i = 0; i < start.size() / 2; ++i) start[i] = static_cast<int32_t>(random() % 9);
+    run_teams(s, start, make_table(&random, 0), 30, 1);
+    std::vector<int32_t> calming(NUM_SITUATIONS, 0);
+    for (int i = 0; i < NUM_SITUATIONS; ++i) calming[i] = random() % 3 == 0 ? static_cast<int32_t>(random() % 9) : i / 6561;
+    run_teams(s, start, calming, 30, 1);
 }
 
 // Activity from small seeds on tile corners and the torus corner spreads
