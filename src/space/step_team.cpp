@@ -58,6 +58,7 @@ struct step_team {
     void (*work)(step_team* team, int32_t thread) = nullptr;
     int32_t stopping = 0;
     step_pass pass{};
+    int32_t row_run = 1;  // tile rows a piece of a generation
     ring_bands rings{};
 };
 
@@ -87,12 +88,19 @@ void run_round(step_team* team, void (*work)(step_team*, int32_t)) {
     for (int32_t left; (left = team->busy.load(std::memory_order_acquire)) != 0;) wait_while(team->busy, left);
 }
 
-// A share of a generation: tile rows from the shared counter.
+// A share of a generation: runs of neighbouring tile rows from the shared
+// counter, about ROW_RUNS_A_THREAD a thread, so that a thread reads the
+// rows at the edge of a tile row while they are still in its caches, and
+// a thread slowed down by others on its core is waited for little.
+constexpr int32_t ROW_RUNS_A_THREAD = 4;
+
 void compute_rows(step_team* team, int32_t thread) {
     int64_t changed = 0;
     const int32_t down = team->pass.memory->tiles_down;
-    for (int32_t ty; (ty = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < down;) {
-        changed += compute_tile_row(&team->pass, ty);
+    const int32_t run = team->row_run;
+    for (int32_t piece; (piece = team->next_piece.fetch_add(1, std::memory_order_relaxed)) * run < down;) {
+        int32_t end = (piece + 1) * run < down ? (piece + 1) * run : down;
+        for (int32_t ty = piece * run; ty < end; ++ty) changed += compute_tile_row(&team->pass, ty);
     }
     team->slots[thread].changed_tiles = changed;
 }
@@ -153,6 +161,8 @@ void compute_generation_on_team_path(const space_info* info, int32_t* cells, con
         return;
     }
     begin_step_pass(info, cells, rule_table, memory, path, &team->pass);
+    int32_t run = memory->tiles_down / (team->threads * ROW_RUNS_A_THREAD);
+    team->row_run = run < 1 ? 1 : run;
     run_round(team, compute_rows);
     int64_t changed_tiles = 0;
     for (const thread_slot& slot : team->slots) changed_tiles += slot.changed_tiles;
