@@ -1,38 +1,64 @@
 # The two commands of the quick start:
-#   make run    set up, build, and start the simulator on the example files
-#   make test   set up, build, and run the whole test suite
+#   make run    set up what the program needs, build it, and start it on
+#               the example files
+#   make test   set up what the tests need too, build everything, and run
+#               the whole test suite
 # and a few more for developers:
 #   make test-sanitize   the whole suite again under ASan and UBSan
-#   make fuzz-smoke      each fuzz target for a short while
+#   make fuzz-smoke      each fuzz target for a short while (adds clang)
 #   make bench           the benchmark program
+#   make batch           the batch tool kessarin-batch alone
+# Every build but the program's own for make run treats compiler warnings
+# as errors (KESSARIN_WERROR); a plain cmake build does not.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: setup build run test test-sanitize fuzz-smoke bench clean
+.PHONY: setup setup-batch setup-test setup-fuzz build batch build-all run test test-sanitize fuzz-smoke bench clean
 
 setup:
-	@bash scripts/setup-debian.sh
+	@bash scripts/setup-debian.sh program
 
+setup-batch:
+	@bash scripts/setup-debian.sh batch
+
+setup-test:
+	@bash scripts/setup-debian.sh test
+
+setup-fuzz:
+	@bash scripts/setup-debian.sh fuzz
+
+# The program alone: no GoogleTest, no benchmark library.
 build: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin
+
+# The batch tool alone.
+batch: setup-batch
+	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin-batch
+
+build-all: setup-test
+	$(CONFIGURE) -DBUILD_TESTING=ON -DKESSARIN_WERROR=ON >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
 	cd examples && ../$(BUILD_DIR)/kessarin $(ARGS)
 
-test: build
+test: build-all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: setup
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESSARIN_SANITIZE=ON -DKESSARIN_BENCH=OFF >/dev/null
+test-sanitize: setup-test
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESSARIN_SANITIZE=ON -DKESSARIN_BENCH=OFF \
+	    -DBUILD_TESTING=ON -DKESSARIN_WERROR=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-fuzz-smoke: setup
+fuzz-smoke: setup-fuzz
 	bash scripts/run-fuzzers.sh $(or $(FUZZ_SECONDS),30)
 
-bench: build
+bench: build-all
 	$(BUILD_DIR)/bench/kessarin_bench $(ARGS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-program

@@ -18,7 +18,7 @@
 
 #include "driver/space_info.h"
 #include "images/image_file.h"
-#include "reference/reference_space.h"
+#include "support/bare_space.h"
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"

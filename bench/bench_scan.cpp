@@ -19,8 +19,8 @@
 
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
-#include "reference/reference_space.h"
 #include "space/ring_scan.h"
+#include "support/bare_space.h"
 
 namespace {
 

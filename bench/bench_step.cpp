@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "driver/space_info.h"
-#include "reference/reference_space.h"
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
+#include "support/bare_space.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the three fuzz targets (rule file, image file, command line) with
+# Builds the fuzz targets (rule file, image file, command line, RLE file) with
 # clang-14 into build-fuzz/ and runs them all at once, each for the given
 # number of seconds (default 60), on its seed corpus from tests/fuzz/corpus/.
 # The inputs the fuzzers find are kept in build-fuzz/corpus/<target>/ and
@@ -14,10 +14,10 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-targets=(fuzz_rule_file fuzz_image_file fuzz_command_line)
+targets=(fuzz_rule_file fuzz_image_file fuzz_command_line fuzz_rle_file)
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESSARIN_FUZZ=ON -DKESSARIN_BENCH=OFF >/dev/null
+    -DKESSARIN_FUZZ=ON -DKESSARIN_BENCH=OFF -DBUILD_TESTING=OFF -DKESSARIN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
 
 # Options each target needs beyond the common ones: image files need room
@@ -27,6 +27,7 @@ declare -A extra=(
     [fuzz_rule_file]="-max_len=4096"
     [fuzz_image_file]="-max_len=24000"
     [fuzz_command_line]="-max_len=512 -dict=$root/tests/fuzz/command_line.dict"
+    [fuzz_rle_file]="-max_len=4096 -dict=$root/tests/fuzz/rle_file.dict"
 )
 
 mkdir -p "$build/artifacts" "$build/logs"

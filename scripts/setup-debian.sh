@@ -1,17 +1,67 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing kessarin
-# need, and only those that are missing. Runs apt-get through sudo when the
-# caller is not root. Called by the Makefile before every build.
+# Installs the Debian packages that kessarin needs, and only those that
+# are missing, by group:
+#   program  building and running the simulator (make run)
+#   batch    the batch tool kessarin-batch, on top of program
+#   test     the test suite and the benchmarks, on top of program and
+#            batch (make test)
+#   fuzz     the fuzz targets, on top of program (make fuzz-smoke)
+# Groups are named as arguments, program when none is. Runs apt-get
+# through sudo when the caller is not root. Called by the Makefile before
+# every build, with the groups that build needs.
+#
+#   scripts/setup-debian.sh              what the program needs
+#   scripts/setup-debian.sh test fuzz    and what the tests and fuzzers need
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev
-          xvfb xdotool x11-apps imagemagick clang-14 libclang-rt-14-dev util-linux time)
+# One package a line, with what it is for.
+program_packages=(
+    cmake             # configures the build
+    make              # the Makefile's commands
+    g++               # the C++20 compiler
+    pkg-config        # finds SDL2
+    libsdl2-dev       # the window and its events
+    libpng-dev        # PNG shots, and the batch tool's pictures
+)
+batch_packages=(
+    libcli11-dev      # the batch tool's option parser
+    libplplot-dev     # the batch tool's plots
+    plplot-driver-cairo  # PLplot's cairo devices, which draw those plots
+)
+test_packages=(
+    libgtest-dev      # GoogleTest: the unit tests
+    libbenchmark-dev  # Google Benchmark: bench/
+    xvfb              # an X server without a screen, for the window test
+    xdotool           # clicks and keys in that window
+    x11-apps          # xwd: its screenshots
+    imagemagick       # convert: screenshots to PPM
+    util-linux        # prlimit and unshare: runs under limits, tmpfs mounts
+    time              # GNU time: peak memory in scripts/bench-memory.sh
+    parallel          # GNU parallel: the sweep test's runs across cores
+    slurm-wlm         # Slurm: the sweep test starts a one-node Slurm of its own
+    munge             # Slurm's authentication daemon, started by the same test
+)
+fuzz_packages=(
+    clang-14          # libFuzzer targets
+    libclang-rt-14-dev  # the fuzzer and sanitizer runtimes
+)
+
+packages=("${program_packages[@]}")
+for group in "$@"; do
+    case "$group" in
+        program) ;;
+        batch) packages+=("${batch_packages[@]}") ;;
+        test) packages+=("${batch_packages[@]}" "${test_packages[@]}") ;;
+        fuzz) packages+=("${fuzz_packages[@]}") ;;
+        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, test or fuzz)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -9,12 +9,14 @@
 
 #include "system/console.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // Points standard input at a file holding content.
 void feed_stdin(const std::string& content) {
-    std::string path = make_temp_dir() + "/input";
+    temp_folder folder;  // the stream stays readable after its file is gone
+    std::string path = folder / "input";
     write_file(path, content);
     ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
 }

@@ -11,21 +11,18 @@
 
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
-#include "display/graphics_services/screen_shot.h"
 #include "driver/space_info.h"
-#include "support/files.h"
-#include "support/screen.h"
+#include "support/memory_screen.h"
 
 namespace {
 
 constexpr uint32_t BLUE = 0x0000ff, BLACK = 0, WHITE = 0xffffff, RED = 0xff0000;
 
-class display_test : public testing::Test {
+class display_test : public memory_screen_test {
   protected:
     void SetUp() override {
-        setenv("GRX20DRV", "memory", 1);
+        memory_screen_test::SetUp();
         set_default_space_info(&info);
-        folder = make_temp_dir();
     }
 
     void TearDown() override { setenv("GRX20DRV", "memory", 1); }
@@ -45,14 +42,7 @@ class display_test : public testing::Test {
     // Paints the whole screen red, a colour that no layout draws.
     void paint_red() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(255, 0, 0)); }
 
-    screen_image shoot() {
-        std::string path = folder + "/screen.ppm";
-        write_screen_shot(path.c_str());
-        return read_screen_shot(path);
-    }
-
     space_info info;
-    std::string folder;
 };
 
 struct layout_case {

@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "display/step_drawing.h"
 #include "driver/space_info.h"
 #include "images/image_file.h"
-#include "reference/reference_space.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/ring_scan.h"
+#include "support/bare_space.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ std::array<int, NUM_STATES> count_states(const example_run& run) {
 
 // The cells that ring highlighting would draw in the ring colour.
 int count_ring_cells(example_run& run) {
-    scan(&run.info, run.cells.data(), run.scan_buffer.data());
+    compute_ring_marks(&run.info, run.cells.data(), run.scan_buffer.data());
     int marks = 0;
     for (size_t i = 0; i < plane_size(run); i++) marks += run.scan_buffer[i] == RING_MARK;
     return marks;
@@ -165,7 +164,7 @@ TEST(default_pair, stays_alive_keeps_a_ring_and_shows_the_completion_over_5000_g
         if (generation % 1000 == 0) {
             EXPECT_GT(count_ring_cells(run), 0) << "no ring at generation " << generation;
         }
-        if (generation < 5000) simulate_cell(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
+        if (generation < 5000) step_generation(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
     }
     EXPECT_TRUE(seen[1]);
     EXPECT_TRUE(seen[2]);
@@ -222,7 +221,7 @@ TEST_P(parity_copies, after_2_to_the_k_steps_for_k_1_to_5) {
     int steps = 0;
     for (int32_t shift = 2; shift <= 32; shift *= 2) {
         while (steps < shift) {
-            simulate_cell(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
+            step_generation(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
             steps++;
         }
         EXPECT_EQ(current_generation(run), expected_parity(first, c.width, c.height, shift))
@@ -265,7 +264,7 @@ TEST(fountains, waves_spread_freely_then_dissolve_through_8_where_they_meet) {
             ASSERT_GT(counts[8], 0) << "nothing dissolves at generation " << generation;
             ASSERT_LT(counts[8], cells / 50) << "the 8s spread at generation " << generation;
         }
-        simulate_cell(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
+        step_generation(&run.info, run.cells.data(), run.rule_table.data(), &run.memory);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/program_folder.h"
 #include "support/screen.h"
 
 namespace {
@@ -64,7 +65,6 @@ const disk_case DISK_CASES[] = {
 // What one run left: its exit status, standard error, the first save's
 // folder listed and the old file read inside the namespace, and the shots.
 struct disk_run {
-    std::string folder;    // the run's temporary folder
     int status = -1;
     std::string error;
     std::string listing;   // "ls -A" of $D after the run
@@ -73,20 +73,19 @@ struct disk_run {
     screen_image after_step;
 };
 
-std::string quote(const std::string& text) { return "'" + text + "'"; }
-
 // Runs the shell script with sh; returns its exit status.
 int run_shell(const std::string& folder, const std::string& script) {
     write_file(folder + "/script.sh", script);
-    int status = std::system(("sh " + quote(folder + "/script.sh")).c_str());
+    int status = std::system(("sh " + quote_for_shell(folder + "/script.sh")).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // True when this process may make a mount namespace and mount a tmpfs in it.
 bool can_mount() {
-    std::string folder = make_temp_dir();
-    std::string script = "mkdir " + quote(folder + "/m") + " && unshare -m sh -c " +
-                         quote("mount -t tmpfs -o size=16k tmpfs " + folder + "/m") +
+    temp_folder temp;
+    const std::string folder = temp.path();
+    std::string script = "mkdir " + quote_for_shell(folder + "/m") + " && unshare -m sh -c " +
+                         quote_for_shell("mount -t tmpfs -o size=16k tmpfs " + folder + "/m") +
                          " >/dev/null 2>&1\n";
     return run_shell(folder, script) == 0;
 }
@@ -102,10 +101,10 @@ std::string image_at_time_one() {
     return image;
 }
 
-// Runs the program: save into $D/first_name (which fails), shot, one step,
-// save into a good folder, shot, end.
-disk_run run_failing_save(const disk_case& c) {
-    std::string folder = make_temp_dir();
+// Runs the program in the folder: save into $D/first_name (which fails),
+// shot, one step, save into a good folder, shot, end.
+disk_run run_failing_save(const disk_case& c, const program_folder& program) {
+    const std::string folder = program.folder.path();
     std::string disk = folder + "/disk";
     std::string good = folder + "/good";
     write_file(folder + "/rules", "# a lone red cell turns magenta, then green\n200003\n300004\n");
@@ -118,20 +117,19 @@ disk_run run_failing_save(const disk_case& c) {
                           SPACE_SIDE_TEXT + " " + SPACE_SIDE_TEXT + " -pixel 1";
     if (*c.limit != '\0') command = std::string("prlimit ") + c.limit + " -- " + command;
     std::string inner = std::string(c.setup) + (*c.setup != '\0' ? " || exit 99\n" : "") +
-                        "cd \"$F\" && GRX20DRV=memory GRX20EVENTS=events " + command +
+                        program.shell_prefix() + command +
                         " <input >output 2>error\necho $? >status\n"
                         "ls -A \"$D\" >listing 2>/dev/null\ncat \"$D/out.img\" >old 2>/dev/null\nexit 0\n";
-    std::string script = "export F=" + quote(folder) + " D=" + quote(disk) + " OLD=" + quote(OLD_CONTENT) +
-                         "\nmkdir \"$D\" " + quote(good) + " || exit 98\n";
+    std::string script = "export D=" + quote_for_shell(disk) + " OLD=" + quote_for_shell(OLD_CONTENT) +
+                         "\nmkdir \"$D\" " + quote_for_shell(good) + " || exit 98\n";
     if (c.old_file && !c.needs_mount) script += "printf '%s' \"$OLD\" > \"$D/out.img\"\n";
     if (c.needs_mount) {
         write_file(folder + "/inner.sh", inner);
-        script += "unshare -m sh " + quote(folder + "/inner.sh") + "\n";
+        script += "unshare -m sh " + quote_for_shell(folder + "/inner.sh") + "\n";
     } else {
         script += inner;
     }
     disk_run run;
-    run.folder = folder;
     int shell_status = run_shell(folder, script);
     EXPECT_EQ(shell_status, 0) << c.what << ": the shell around the run failed";
     std::string status = read_file(folder + "/status");
@@ -155,10 +153,11 @@ TEST(FailingDisks, AFailedSaveKeepsTheRunTheOldFileAndLeavesNoTemporary) {
         if (c.needs_mount && !mounting) continue;
         ++tried;
         SCOPED_TRACE(c.what);
-        disk_run run = run_failing_save(c);
-        std::string first = run.folder + "/disk/" + c.first_name;
+        program_folder program;
+        disk_run run = run_failing_save(c, program);
+        std::string first = program.at("disk/") + c.first_name;
         std::string second = c.second_save_fails
-                                 ? "Image file \"" + run.folder + "/good/out.img\" " + c.message + ".\n"
+                                 ? "Image file \"" + program.at("good/out.img") + "\" " + c.message + ".\n"
                                  : std::string("Finished.\n");
         EXPECT_EQ(run.error, "Writing the spatial image (time=0). File name? Image file \"" + first + "\" " +
                                  c.message + ".\n"

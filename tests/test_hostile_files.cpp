@@ -4,13 +4,20 @@
 // valid, in a normal run ended by the event script's "end" with status 0.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/files.h"
-#include "support/run_program.h"
+#include "support/program_folder.h"
 
 namespace {
 
@@ -68,18 +75,16 @@ std::string repeat_lines(const std::string& line, size_t n) {
 // A folder with a plain rule file and image, and an event script that ends
 // the run at its first request; the files under test are written beside.
 struct hostile_folder {
-    std::string path = make_temp_dir();
+    program_folder program;
+    const std::string path = program.folder.path();
 
     hostile_folder() {
-        write_file(path + "/rules", "# a red cell turns magenta\n200003\n");
-        write_file(path + "/one.img", "2\n");
-        write_file(path + "/events", "end\n");
+        program.write("rules", "# a red cell turns magenta\n200003\n");
+        program.write("one.img", "2\n");
+        program.write("events", "end\n");
     }
-    ~hostile_folder() { std::filesystem::remove_all(path); }  // the huge files go at once
 
-    program_result run(const std::vector<std::string>& args) const {
-        return run_kessarin(args, "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, path, 60);
-    }
+    program_result run(const std::vector<std::string>& args) const { return program.run(args); }
 };
 
 struct file_case {
@@ -138,6 +143,68 @@ TEST(HostileImageFiles, AreRefusedOrPlacedWithinSeconds) {
          illegal("nul.img")},
     };
     run_file_cases(folder, cases);
+}
+
+// Endless and huge images: the measuring pass stops once what it has read
+// already sticks out. The time-out is short: a reader that waits for the
+// end of these files is killed and fails the case.
+TEST(HostileImageFiles, EndlessOrHugeOnesAreRefusedOnceTheyStickOut) {
+    hostile_folder folder;
+    const std::string zero_sticks_out = "Image file \"/dev/zero\" sticks out from the space.\n";
+    struct endless_case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const std::vector<endless_case> cases = {
+        {"endless NUL bytes: the first piece is wider than the space", {"-image", "/dev/zero"}},
+        // Pieces of 4999 fit this width, so the lines must pass its height.
+        {"endless NUL bytes in a space wider than a piece", {"-image", "/dev/zero", "-space", "6000", "300"}},
+    };
+    for (const endless_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"-rule", "rules"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        program_result result =
+            run_kessarin(args, "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder.path, 20);
+        EXPECT_EQ(result.exit_status, 1) << result.error;
+        EXPECT_EQ(result.error, zero_sticks_out);
+    }
+    // 1 GB (a hole: no disk) whose first line is already too wide.
+    std::string huge = folder.path + "/huge.img";
+    write_file(huge, std::string(201, '1') + "\n");
+    std::filesystem::resize_file(huge, 1024 * MEGABYTE);
+    program_result result =
+        run_kessarin({"-rule", "rules", "-image", "huge.img"}, "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}},
+                     folder.path, 20);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.error, "Image file \"huge.img\" sticks out from the space.\n");
+}
+
+// A pipe that has sent a line wider than the space and then sends nothing,
+// but stays open: the reader must decide on what it has, not wait for more.
+TEST(HostileImageFiles, AnOpenPipeIsRefusedOnWhatItHasSent) {
+    hostile_folder folder;
+    std::string fifo = folder.path + "/pipe.img";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        int descriptor = -1;
+        while (!done && descriptor < 0) {  // no reader yet: try again, until the run is over
+            descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (descriptor < 0) usleep(1000);
+        }
+        if (descriptor < 0) return;
+        std::string line(6000, '1');  // less than a pipe holds: the write does not wait
+        EXPECT_EQ(write(descriptor, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        while (!done) usleep(1000);  // open, silent, until the program has ended
+        close(descriptor);
+    });
+    program_result result = run_kessarin({"-rule", "rules", "-image", "pipe.img"}, "",
+                                         {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder.path, 20);
+    done = true;
+    writer.join();
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.error, "Image file \"pipe.img\" sticks out from the space.\n");
 }
 
 TEST(HostileRuleFiles, AreReadWithinSeconds) {

@@ -10,20 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
-#include "support/run_program.h"
+#include "support/program_folder.h"
 
 namespace {
 
 // A folder with a rule file and an image under their default names, and an
 // event script that ends the run at its first request.
-std::string make_run_folder() {
-    std::string folder = make_temp_dir();
-    write_file(folder + "/rulekess", "# a red cell turns magenta\n200003\n");
-    write_file(folder + "/13-2.img", "2\n");
-    write_file(folder + "/events", "end\n");
-    return folder;
-}
+struct run_folder : program_folder {
+    run_folder() {
+        write("rulekess", "# a red cell turns magenta\n200003\n");
+        write("13-2.img", "2\n");
+        write("events", "end\n");
+    }
+};
 
 const char* const TOO_LARGE = "Too large spatial image. Select smaller pixel size.\nPress any key.\n";
 
@@ -62,12 +61,11 @@ TEST(HostileSizes, EndWithTheirMessageOrRunNormally) {
         // Counters at their largest run normally.
         {{"-begin", "2147483647", "-interval", "2147483647", "-time"}, 0, "", false},
     };
-    std::string folder = make_run_folder();
+    run_folder folder;
     for (const size_case& c : cases) {
         std::string what;
         for (const auto& word : c.args) what += word + " ";
-        program_result result =
-            run_kessarin(c.args, "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder, 30);
+        program_result result = folder.run(c.args, "", {}, 30);
         EXPECT_EQ(result.exit_status, c.status) << what << result.error;
         EXPECT_EQ(result.output, "") << what;
         if (c.prefix_only) {
@@ -86,14 +84,14 @@ TEST(HostileSizes, EndWithTheirMessageOrRunNormally) {
 // the same message, not ended by the system. (The sanitizers reserve more
 // address space than any such limit allows, so this runs without them.)
 TEST(HostileSizes, ASpaceBeyondAMemoryLimitIsRefused) {
-    std::string folder = make_run_folder();
-    std::string command = "cd '" + folder + "' && GRX20DRV=memory GRX20EVENTS=events prlimit --as=2147483648 -- " +
-                          KESSARIN_BINARY + " -space 20000 20000 </dev/null >output 2>error";
+    run_folder folder;
+    std::string command = folder.shell_prefix() + "prlimit --as=2147483648 -- " + KESSARIN_BINARY +
+                          " -space 20000 20000 </dev/null >output 2>error";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(read_file(folder + "/error"), no_memory("20000", "20000"));
-    EXPECT_EQ(read_file(folder + "/output"), "");
+    EXPECT_EQ(folder.read("error"), no_memory("20000", "20000"));
+    EXPECT_EQ(folder.read("output"), "");
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include "driver/space_info.h"
 #include "images/image_file.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ std::string exactly(const std::string& text) {
 
 class ImageTest : public testing::Test {
   protected:
-    void SetUp() override { folder = make_temp_dir(); }
 
     // A space of width x height whose both planes hold 9, so that every cell
     // init_cell fails to clear shows.
@@ -60,7 +60,8 @@ class ImageTest : public testing::Test {
 
     space_info info;
     std::vector<int32_t> cells;
-    std::string folder;
+    temp_folder temp;
+    const std::string folder = temp.path();
 };
 
 TEST_F(ImageTest, InitClearsBothPlanesAndCentresOneImage) {
@@ -70,6 +71,20 @@ TEST_F(ImageTest, InitClearsBothPlanesAndCentresOneImage) {
     init(file("a.img", "123\n4 5\n678\n"));
     EXPECT_EQ(live_cells(), "99,99=1 100,99=2 101,99=3 99,100=4 101,100=5 99,101=6 100,101=7 101,101=8 ");
     for (int32_t i = 0; i < 40000; ++i) ASSERT_EQ(cells[i], 0);
+}
+
+// Planes of several megabytes are cleared by handing their pages back to
+// the system: every cell of both must read 0 all the same, up to the odd
+// bytes at both ends, and the image must still be placed.
+TEST_F(ImageTest, InitClearsLargePlanesToTheirLastCell) {
+    for (int32_t width : {1100, 1537}) {
+        make_space(width, 1001);  // an odd size: the planes do not start or end on a page
+        init(file("one.img", "5"));
+        int32_t nonzero = 0;
+        for (int32_t value : cells) nonzero += value != 0;
+        EXPECT_EQ(nonzero, 1) << width;
+        EXPECT_EQ(cell(width / 2, 500), 5);
+    }
 }
 
 TEST_F(ImageTest, EvenSizedImageLiesLeftAndAboveOfTheCentre) {

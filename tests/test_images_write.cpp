@@ -3,6 +3,7 @@
 // of that name as it was (no half-written file, no temporary left behind).
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +17,13 @@
 #include "driver/space_info.h"
 #include "images/image_file.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class SaveTest : public testing::Test {
   protected:
     void SetUp() override {
-        folder = make_temp_dir();
         set_default_space_info(&info);
         info.space_width = 5;
         info.space_height = 3;
@@ -48,6 +49,13 @@ class SaveTest : public testing::Test {
         std::exit(result == 0 && kept ? 7 : 8);
     }
 
+    // In a child: becomes the user (and the group of the same number) and
+    // saves; ends with 7 when the save failed.
+    [[noreturn]] void save_as_user(uid_t user, const std::string& name) {
+        if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) std::exit(9);
+        std::exit(save(name) == 0 ? 7 : 8);
+    }
+
     size_t count_files() const {
         size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.exists();
@@ -56,7 +64,8 @@ class SaveTest : public testing::Test {
 
     space_info info;
     std::vector<int32_t> cells;
-    std::string folder;
+    temp_folder temp;
+    const std::string folder = temp.path();
 };
 
 TEST_F(SaveTest, WritesBlanksDigitsAndEveryLineEnd) {
@@ -115,15 +124,25 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
                 "^Image file \".*/keep\\.img\" cannot be written\\.\n$");
 }
 
+// Root may write any file, so as root the save runs in a child that has
+// become the user nobody, the owner of the read-only file.
 TEST_F(SaveTest, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     std::string name = folder + "/locked.img";
     write_file(name, "locked\n");
     chmod(name.c_str(), 0444);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(save(name), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Image file \"" + name + "\" cannot be opened.\n");
+    if (geteuid() == 0) {
+        constexpr uid_t NOBODY = 65534;  // and its group, nogroup
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chown(name.c_str(), NOBODY, NOBODY), 0);
+        EXPECT_EXIT(save_as_user(NOBODY, name), testing::ExitedWithCode(7),
+                    "^Image file \".*/locked\\.img\" cannot be opened\\.\n$");
+    } else {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(save(name), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Image file \"" + name + "\" cannot be opened.\n");
+    }
     EXPECT_EQ(read_file(name), "locked\n");
+    EXPECT_EQ(count_files(), 1u);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool wait_for_echo_off(int master) {
 // Starts kessarin on a new terminal with a rejected option, so that it waits
 // for a key, and a missing rule file, so that it ends after the key.
 pid_t start_on_terminal(int* master) {
-    static std::string missing = make_temp_dir() + "/missing";
+    static const std::string missing = get_program_temp_folder() / "missing";
     pid_t child = forkpty(master, nullptr, nullptr, nullptr);
     if (child == 0) {
         execl(KESSARIN_BINARY, KESSARIN_BINARY, "-bogus", "-rule", missing.c_str(), nullptr);

@@ -13,7 +13,7 @@
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/screen_shot.h"
 #include "support/files.h"
-#include "support/screen.h"
+#include "support/memory_screen.h"
 
 namespace {
 
@@ -25,21 +25,12 @@ GrColor paint(uint32_t rgb) {
     return GrAllocColor(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff), static_cast<int>(rgb & 0xff));
 }
 
-class kit_test : public testing::Test {
+class kit_test : public memory_screen_test {
   protected:
     void SetUp() override {
-        setenv("GRX20DRV", "memory", 1);
+        memory_screen_test::SetUp();
         GrSetMode(GR_MODE_GRAPHICS, WIDTH, HEIGHT);
-        folder = make_temp_dir();
     }
-
-    screen_image shoot(const std::string& name = "screen.ppm") {
-        std::string path = folder + "/" + name;
-        write_screen_shot(path.c_str());
-        return read_screen_shot(path);
-    }
-
-    std::string folder;
 };
 
 // Every pixel of the shot against a rule for the expected colour.
@@ -278,7 +269,7 @@ TEST_F(kit_test, png_and_ppm_shots_hold_the_same_pixels) {
     EXPECT_EQ(png.rgb, ppm.rgb);
     EXPECT_EQ(pixel_at(ppm, 1, 2), 0x123456u);
     EXPECT_EQ(pixel_at(ppm, 63, 47), 0xfedcbau);
-    EXPECT_EQ(read_file(folder + "/a.png").substr(1, 3), "PNG");
+    EXPECT_EQ(read_file(folder / "a.png").substr(1, 3), "PNG");
 }
 
 using kit_death_test = kit_test;

@@ -12,24 +12,20 @@
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
 #include "support/files.h"
-#include "support/screen.h"
+#include "support/memory_screen.h"
 
 namespace {
 
 constexpr int ALL_KINDS = 0x2aa;  // the program's mask: both buttons, middle, key, no pointer
 constexpr int STATUS_SCRIPT_NOT_ENDED = 3;
 
-class events_test : public testing::Test {
+class events_test : public memory_screen_test {
   protected:
-    void SetUp() override {
-        folder = make_temp_dir();
-        setenv("GRX20DRV", "memory", 1);
-    }
 
     // In the child: the script as GRX20EVENTS, a graphics mode and a queue.
     void start(const std::string& script) {
-        write_file(folder + "/events", script);
-        setenv("GRX20EVENTS", (folder + "/events").c_str(), 1);
+        write_file(folder / "events", script);
+        setenv("GRX20EVENTS", (folder / "events").c_str(), 1);
         GrSetMode(GR_MODE_GRAPHICS, 64, 48);
         GrMouseInitN(128);
     }
@@ -48,14 +44,12 @@ class events_test : public testing::Test {
             if (event.flags & flag) text += (text.empty() ? "" : "+") + std::string(name);
         if (event.key != 0) text += " " + std::to_string(event.key);
         if (text.empty()) text = "none";
-        FILE* file = std::fopen((folder + "/transcript").c_str(), "a");
+        FILE* file = std::fopen((folder / "transcript").c_str(), "a");
         std::fprintf(file, "%s\n", text.c_str());
         std::fclose(file);
     }
 
-    std::string transcript() { return read_file(folder + "/transcript"); }
-
-    std::string folder;
+    std::string transcript() { return read_file(folder / "transcript"); }
 };
 
 GrMouseEvent make_event(int flags, int key = 0) {
@@ -126,7 +120,7 @@ TEST_F(events_test, restarting_the_queue_keeps_the_script_where_it_stood) {
 TEST_F(events_test, shot_lines_write_the_screen_without_taking_a_request) {
     EXPECT_EXIT(
         {
-            start("shot " + folder + "/a.png\nshot " + folder + "/b.ppm\nleft\nshot " + folder + "/c.ppm\n");
+            start("shot " + folder / "a.png\nshot " + folder / "b.ppm\nleft\nshot " + folder / "c.ppm\n");
             GrFilledBox(0, 0, 9, 9, GrAllocColor(255, 0, 0));
             request(ALL_KINDS);
             GrFilledBox(0, 0, 9, 9, GrAllocColor(0, 255, 0));
@@ -135,13 +129,13 @@ TEST_F(events_test, shot_lines_write_the_screen_without_taking_a_request) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(transcript(), "left\n");
-    screen_image b = read_screen_shot(folder + "/b.ppm");
-    screen_image c = read_screen_shot(folder + "/c.ppm");
+    screen_image b = read_screen_shot(folder / "b.ppm");
+    screen_image c = read_screen_shot(folder / "c.ppm");
     EXPECT_EQ(b.width, 64);
     EXPECT_EQ(pixel_at(b, 9, 9), 0xff0000u);
     EXPECT_EQ(pixel_at(b, 10, 9), 0u);
     EXPECT_EQ(pixel_at(c, 0, 0), 0x00ff00u);
-    EXPECT_EQ(read_screen_shot(folder + "/a.png").rgb, b.rgb);
+    EXPECT_EQ(read_screen_shot(folder / "a.png").rgb, b.rgb);
 }
 
 std::string escape_for_regex(const std::string& text) {
@@ -159,7 +153,7 @@ TEST_F(events_test, a_bad_line_ends_the_run_with_its_line_number) {
                                "shot",       "end now", "jump",  "key \x01"};
     for (const char* line : bad_lines) {
         SCOPED_TRACE(line);
-        std::remove((folder + "/transcript").c_str());
+        std::remove((folder / "transcript").c_str());
         EXPECT_EXIT(
             {
                 start(std::string("left\n\n# comment\n") + line + "\nright\n");

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "display/step_drawing.h"
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
-#include "reference/reference_space.h"
 #include "space/ring_scan.h"
+#include "support/bare_space.h"
 
 namespace {
 
@@ -168,7 +167,7 @@ TEST_P(known_ring_case, production_scan_leaves_the_expected_marks_in_both_planes
     const known_case& c = GetParam();
     ring_field f = field_from_rows(c.cells);
     const std::vector<int32_t> cells_before = f.cells;
-    scan(&f.info, f.cells.data(), f.buffer.data());
+    compute_ring_marks(&f.info, f.cells.data(), f.buffer.data());
     EXPECT_EQ(marks_as_rows(f, 0), c.marks);
     EXPECT_EQ(marks_as_rows(f, f.info.next_plane), c.marks);
     EXPECT_EQ(f.cells, cells_before);
@@ -228,7 +227,7 @@ TEST(spiral_chain, vanishes_from_both_ends_in_both_scans) {
     const std::vector<int32_t> expected = f.buffer;
     for (int32_t i = 0; i < 2 * f.info.next_plane; i++) ASSERT_NE(expected[i], RING_MARK);
     std::fill(f.buffer.begin(), f.buffer.end(), UNWRITTEN);
-    scan(&f.info, f.cells.data(), f.buffer.data());
+    compute_ring_marks(&f.info, f.cells.data(), f.buffer.data());
     EXPECT_EQ(f.buffer, expected);
 }
 
@@ -322,7 +321,7 @@ TEST_P(random_ring_fields, production_marks_equal_the_literal_passes) {
 
         ring_field expected = f;
         reference_scan_marks(&expected.info, expected.cells.data(), expected.buffer.data());
-        scan(&f.info, f.cells.data(), f.buffer.data());
+        compute_ring_marks(&f.info, f.cells.data(), f.buffer.data());
         ASSERT_EQ(f.buffer, expected.buffer) << w << " x " << h << ", seed " << seed;
         ASSERT_EQ(f.cells, expected.cells);
     }

@@ -14,13 +14,11 @@
 #include "display/step_drawing.h"
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
-#include "display/graphics_services/screen_shot.h"
 #include "driver/space_info.h"
 #include "reference/reference_scan.h"
 #include "reference_drawing/reference_drawing.h"
 #include "space/ring_scan.h"
-#include "support/files.h"
-#include "support/screen.h"
+#include "support/memory_screen.h"
 
 namespace {
 
@@ -31,19 +29,14 @@ constexpr uint32_t BLACK = 0x000000, RED = 0xff0000, MAGENTA = 0xff00ff, CYAN = 
 constexpr int PAINT_RED = 0x33, PAINT_GREEN = 0x66, PAINT_BLUE = 0x99;
 constexpr uint32_t PAINT = 0x336699;
 
-class ring_drawing_test : public testing::Test {
+class ring_drawing_test : public memory_screen_test {
   protected:
-    void SetUp() override {
-        setenv("GRX20DRV", "memory", 1);
-        folder = make_temp_dir();
-    }
-
     // Enters a 320 x 200 screen laid out for a width x height space of
     // blocks of pixel pixels, with both planes of cells 0, and paints it.
-    void open(int32_t width, int32_t height, int32_t pixel) {
+    void open(int32_t width, int32_t height, int32_t pixel, int32_t screen_width = 320, int32_t screen_height = 200) {
         set_default_space_info(&info);
-        info.screen_width = 320;
-        info.screen_height = 200;
+        info.screen_width = screen_width;
+        info.screen_height = screen_height;
         info.space_width = width;
         info.space_height = height;
         info.pixel_size = pixel;
@@ -62,12 +55,6 @@ class ring_drawing_test : public testing::Test {
     void set_cell(int32_t x, int32_t y, int32_t now, int32_t before) {
         cells[info.current_plane + y * info.space_width + x] = now;
         cells[info.next_plane + y * info.space_width + x] = before;
-    }
-
-    screen_image shoot() {
-        const std::string path = folder + "/screen" + std::to_string(shots++) + ".ppm";
-        write_screen_shot(path.c_str());
-        return read_screen_shot(path);
     }
 
     // The one colour of the block of cell (x, y), or NO_PIXEL when its
@@ -100,8 +87,6 @@ class ring_drawing_test : public testing::Test {
     space_info info;
     std::vector<int32_t> cells;
     std::vector<int32_t> buffer;
-    std::string folder;
-    int shots = 0;
 };
 
 // A 2 x 2 ring, a lone 2 and a lone 3, a 5, a cell that became 0 and a
@@ -177,6 +162,25 @@ TEST_F(ring_drawing_test, pixels_equal_those_of_the_literal_drawing) {
             scan(&info, cells.data(), buffer.data());
             ASSERT_EQ(shoot().rgb, expected.rgb) << shape[0] << " x " << shape[1] << ", seed " << seed;
         }
+    }
+}
+
+// Rows longer than the stretch the drawing works out at a time (512
+// cells), and a space that fills the screen to its edges.
+TEST_F(ring_drawing_test, long_rows_and_spaces_at_the_screen_edges_draw_as_the_literal_drawing) {
+    const int32_t shapes[][5] = {{1100, 9, 1, 1100, 200}, {700, 5, 2, 1400, 200}, {320, 200, 1, 320, 200},
+                                 {106, 66, 3, 320, 200}};
+    for (const auto& shape : shapes) {
+        open(shape[0], shape[1], shape[2], shape[3], shape[4]);
+        std::mt19937 rng(static_cast<uint32_t>(shape[0] + shape[1]));
+        for (int32_t& cell : cells) {  // rings of 2s and 3s come about by chance among other states
+            cell = rng() % 3 == 0 ? 2 + static_cast<int32_t>(rng() % 2) : static_cast<int32_t>(rng() % 9 * (rng() % 2));
+        }
+        reference_scan(&info, cells.data(), buffer.data());
+        const screen_image expected = shoot();
+        paint_screen();
+        scan(&info, cells.data(), buffer.data());
+        ASSERT_EQ(shoot().rgb, expected.rgb) << shape[0] << " x " << shape[1] << " at " << shape[2];
     }
 }
 

@@ -7,12 +7,13 @@
 
 #include "rules/rule_table.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // A rule table loaded from a file with the given content.
 std::vector<int32_t> load_text(const std::string& content) {
-    std::string path = make_temp_dir() + "/rules";
+    std::string path = get_program_temp_folder() / "rules";
     write_file(path, content);
     std::vector<int32_t> table(NUM_SITUATIONS, 12345);
     load_rule(table.data(), path.c_str());
@@ -119,7 +120,8 @@ TEST(LoadRuleDeathTest, ASituationDefinedTwiceEndsTheRun) {
 }
 
 TEST(LoadRuleDeathTest, AFileThatCannotBeOpened) {
-    std::string folder = make_temp_dir();
+    temp_folder temp;
+    const std::string folder = temp.path();
     std::vector<int32_t> table(NUM_SITUATIONS);
     for (const std::string& name : {folder + "/missing", folder}) {
         EXPECT_EXIT(load_rule(table.data(), name.c_str()), testing::ExitedWithCode(1),

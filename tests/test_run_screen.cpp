@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
-#include "support/run_program.h"
+#include "support/program_folder.h"
 #include "support/screen.h"
 
 namespace {
@@ -50,17 +49,16 @@ std::vector<uint32_t> sample(const screen_image& shot) {
 // Runs with events (shots named 0.ppm, 1.ppm, ... by "shot N") and returns
 // the shots in order.
 std::vector<screen_image> run_with_shots(const std::string& events, const std::string& input = "") {
-    std::string folder = make_temp_dir();
-    write_file(folder + "/rules", STILL_RULES);
-    write_file(folder + "/ring.img", RING_AND_LONE_CELL);
-    write_file(folder + "/events", events + "end\n");
-    program_result result = run_kessarin(
-        {"-rule", "rules", "-image", "ring.img", "-space", "12", "8", "-pixel", "3"}, input,
-        {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder);
+    program_folder folder;
+    folder.write("rules", STILL_RULES);
+    folder.write("ring.img", RING_AND_LONE_CELL);
+    folder.write("events", events + "end\n");
+    program_result result =
+        folder.run({"-rule", "rules", "-image", "ring.img", "-space", "12", "8", "-pixel", "3"}, input);
     EXPECT_EQ(result.exit_status, 0) << result.error;
     std::vector<screen_image> shots;
     for (int i = 0;; ++i) {
-        screen_image shot = read_screen_shot(folder + "/" + std::to_string(i) + ".ppm");
+        screen_image shot = read_screen_shot(folder.at(std::to_string(i) + ".ppm"));
         if (shot.width == 0) break;
         shots.push_back(shot);
     }
@@ -112,20 +110,20 @@ TEST(RunScreen, TheSaveRebuildsTheScreenAsItWas) {
 TEST(RunScreen, TheTimeCounterAfterTheTimeWraps) {
     // 2147483647 + 1 is shown unsigned, 2147483648, of which the first seven
     // digits are drawn: the same pixels as time 2147483.
-    std::string folder = make_temp_dir();
-    write_file(folder + "/rules", STILL_RULES);
-    write_file(folder + "/ring.img", RING_AND_LONE_CELL);
-    write_file(folder + "/events", "left\nshot wrapped.ppm\nend\n");
-    write_file(folder + "/events2", "shot plain.ppm\nend\n");
+    program_folder folder;
+    folder.write("rules", STILL_RULES);
+    folder.write("ring.img", RING_AND_LONE_CELL);
+    folder.write("events", "left\nshot wrapped.ppm\nend\n");
+    folder.write("events2", "shot plain.ppm\nend\n");
     const std::vector<std::string> common = {"-rule", "rules", "-image", "ring.img", "-time"};
     auto with = [&](std::vector<std::string> extra) {
         extra.insert(extra.begin(), common.begin(), common.end());
         return extra;
     };
-    run_kessarin(with({"-begin", "2147483647"}), "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder);
-    run_kessarin(with({"-begin", "2147483"}), "", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events2"}}, folder);
-    screen_image wrapped = read_screen_shot(folder + "/wrapped.ppm");
-    screen_image plain = read_screen_shot(folder + "/plain.ppm");
+    folder.run(with({"-begin", "2147483647"}));
+    folder.run(with({"-begin", "2147483"}), "", {{"GRX20EVENTS", "events2"}});
+    screen_image wrapped = read_screen_shot(folder.at("wrapped.ppm"));
+    screen_image plain = read_screen_shot(folder.at("plain.ppm"));
     ASSERT_GT(wrapped.width, 0);
     ASSERT_EQ(wrapped.width, plain.width);
     for (int y = 0; y < 15; ++y)

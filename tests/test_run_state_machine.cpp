@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/files.h"
-#include "support/run_program.h"
+#include "support/program_folder.h"
 
 namespace {
 
@@ -21,23 +21,24 @@ const char* const COUNTING_RULES =
 
 // A run in a 5 x 5 space holding one cell in state 1 at its centre.
 struct counting_run {
-    std::string folder;
+    program_folder program;
+    const std::string folder = program.folder.path();
 
-    counting_run() : folder(make_temp_dir()) {
-        write_file(folder + "/rules", COUNTING_RULES);
-        write_file(folder + "/one.img", "1\n");
+    counting_run() {
+        program.write("rules", COUNTING_RULES);
+        program.write("one.img", "1\n");
     }
 
     // Runs with the events (one a line) and standard input, plus options.
     program_result run(const std::string& events, const std::string& input,
                        std::vector<std::string> options = {}) const {
-        write_file(folder + "/events", events);
+        program.write("events", events);
         std::vector<std::string> args = {"-rule", "rules", "-image", "one.img", "-space", "5", "5"};
         args.insert(args.end(), options.begin(), options.end());
-        return run_kessarin(args, input, {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder);
+        return program.run(args, input);
     }
 
-    std::string saved(const std::string& name) const { return read_file(folder + "/" + name); }
+    std::string saved(const std::string& name) const { return program.read(name); }
 };
 
 // The saved image of the 5 x 5 space with the centre cell in state.
@@ -152,9 +153,8 @@ TEST(SaveCommand, TheSavedFileReadsBackAsTheSameGeneration) {
     counting_run run;
     run.run("left\nleft\nkey s\nend\n", "first.img\nk");
     write_file(run.folder + "/events", "key s\nend\n");
-    program_result result = run_kessarin({"-rule", "rules", "-image", "first.img", "-space", "5", "5"},
-                                         "second.img\nk", {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}},
-                                         run.folder);
+    program_result result =
+        run.program.run({"-rule", "rules", "-image", "first.img", "-space", "5", "5"}, "second.img\nk");
     EXPECT_EQ(result.exit_status, 0) << result.error;
     EXPECT_EQ(run.saved("second.img"), run.saved("first.img"));
     EXPECT_EQ(run.saved("first.img"), image_with_centre('3'));

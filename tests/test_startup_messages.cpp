@@ -6,6 +6,7 @@
 
 #include "support/files.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST(Usage, WritesTheUsageTextAndEnds) {
 
 TEST(RejectedOptions, AreReportedThenOneKeyIsAwaitedAndTheRunGoesOn) {
     // The run goes on after the key: here to the rule file, which is missing.
-    std::string folder = make_temp_dir();
+    temp_folder temp;
+    const std::string folder = temp.path();
     for (const char* input : {"k", ""}) {
         program_result result =
             run_kessarin({"-screen", "800", "-x", "-rule", folder + "/none"}, input);
@@ -55,7 +57,8 @@ TEST(RejectedOptions, AreReportedThenOneKeyIsAwaitedAndTheRunGoesOn) {
 }
 
 TEST(RuleFile, FatalMessages) {
-    std::string folder = make_temp_dir();
+    temp_folder temp;
+    const std::string folder = temp.path();
     write_file(folder + "/twice", "# a rule and one of its rotations\n012345\n023410\n");
     struct {
         std::string rule;
@@ -74,8 +77,8 @@ TEST(RuleFile, FatalMessages) {
 }
 
 TEST(RuleFile, DefaultNameIsReadFromTheWorkingFolder) {
-    std::string folder = make_temp_dir();
-    program_result result = run_kessarin({}, "", {}, folder);
+    temp_folder folder;
+    program_result result = run_kessarin({}, "", {}, folder.path());
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.error, "Rule file \"rulekess\" cannot be opened.\n");
 }

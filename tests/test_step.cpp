@@ -1,8 +1,9 @@
 // The transition step on its own: the torus neighbours at every edge and
 // corner of spaces of many shapes (against an oracle that wraps with a
-// remainder), the 1 x 1 space, the exchange of the planes, and what it
-// draws. Every case runs on the portable path and, where the processor has
-// it, on the AVX2 path. Also the arrays that a space cannot have.
+// remainder), the 1 x 1 space and the exchange of the planes (what it
+// draws is in test_step_drawing.cpp). Every case runs on the portable path
+// and, where the processor has it, on the AVX2 path. Also the arrays that
+// a space cannot have.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -13,18 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "display/step_drawing.h"
-#include "display/display.h"
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/screen_shot.h"
 #include "driver/space_info.h"
-#include "reference/reference_space.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/step_tiles.h"
 #include "space/step_rows.h"
-#include "support/files.h"
-#include "support/screen.h"
+#include "space/step_tiles.h"
+#include "support/bare_space.h"
 #include "support/step_paths.h"
 
 namespace {
@@ -75,7 +70,7 @@ TEST(StepNeighbours, EveryCellSeesItsTorusNeighboursOnEveryPath) {
             for (size_t i = 0; i < plane; ++i) cells[i] = static_cast<int32_t>(random() % 9);
             std::vector<int32_t> before(cells.begin(), cells.begin() + plane);
             owned_memory owned = make_memory(&info);
-            simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
+            step_generation_on_path(&info, cells.data(), table.data(), &owned.memory, path);
             std::vector<int32_t> expected = step_by_oracle(before, s.width, s.height, table);
             std::vector<int32_t> got(cells.begin() + info.current_plane,
                                      cells.begin() + info.current_plane + plane);
@@ -103,7 +98,7 @@ TEST(StepNeighbours, CornerCellsReachAcrossBothEdges) {
             std::vector<int32_t> cells(2 * w * h, 0);
             cells[c.y * w + c.x] = 1;
             owned_memory owned = make_memory(&info);
-            simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
+            step_generation_on_path(&info, cells.data(), table.data(), &owned.memory, path);
             const int32_t* now = cells.data() + info.current_plane;
             auto state = [&](int32_t x, int32_t y) { return now[((y + h) % h) * w + (x + w) % w]; };
             EXPECT_EQ(state(c.x, c.y + 1), 2);  // below it, it is the top neighbour
@@ -123,7 +118,7 @@ TEST(StepNeighbours, OneCellSpaceIsItsOwnFourNeighbours) {
             space_info info = make_bare_space_info(1, 1);
             std::vector<int32_t> cells{s, 7};
             owned_memory owned = make_memory(&info);
-            simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
+            step_generation_on_path(&info, cells.data(), table.data(), &owned.memory, path);
             EXPECT_EQ(cells[1], (s + 4) % 9);
             EXPECT_EQ(cells[0], s);  // the previous generation stays
         }
@@ -141,96 +136,12 @@ TEST(StepPlanes, PlanesAreExchangedAndThePreviousGenerationKept) {
     for (int generation = 1; generation <= 5; ++generation) {
         std::vector<int32_t> before(cells.begin() + info.current_plane,
                                     cells.begin() + info.current_plane + w * h);
-        simulate_cell(&info, cells.data(), table.data(), &owned.memory);
+        step_generation(&info, cells.data(), table.data(), &owned.memory);
         EXPECT_EQ(info.current_plane, generation % 2 == 1 ? w * h : 0);
         EXPECT_EQ(info.next_plane, generation % 2 == 1 ? 0 : w * h);
         std::vector<int32_t> previous(cells.begin() + info.next_plane,
                                       cells.begin() + info.next_plane + w * h);
         EXPECT_EQ(previous, before);
-    }
-}
-
-// Drawing, on the memory screen: painted first in a colour no state has,
-// so every block the step fills shows.
-class StepDrawing : public testing::Test {
-  protected:
-    void SetUp() override {
-        setenv("GRX20DRV", "memory", 1);
-        folder = make_temp_dir();
-        info = make_bare_space_info(12, 8);
-        info.screen_width = 320;
-        info.screen_height = 200;
-        info.pixel_size = 3;
-        info.display_on = 1;
-        open_window(&info);
-        set_color(&info);
-    }
-    void TearDown() override { GrSetMode(GR_MODE_TEXT); }
-
-    void paint() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(0x33, 0x66, 0x99)); }
-
-    screen_image shoot() {
-        std::string path = folder + "/shot" + std::to_string(shots++) + ".ppm";
-        write_screen_shot(path.c_str());
-        return read_screen_shot(path);
-    }
-
-    uint32_t block(const screen_image& image, int32_t x, int32_t y) {
-        return pixel_at(image, info.origin_x + x * info.pixel_size + 1, info.origin_y + y * info.pixel_size + 1);
-    }
-
-    space_info info;
-    std::string folder;
-    int shots = 0;
-};
-
-TEST_F(StepDrawing, OnlyChangedCellsAreFilledInTheirNewColour) {
-    std::vector<int32_t> table(NUM_SITUATIONS, 0);
-    table[situation_index(0, 0, 0, 0, 0)] = 0;
-    table[situation_index(4, 0, 0, 0, 0)] = 4;  // a lone 4 stays
-    table[situation_index(2, 0, 0, 0, 0)] = 5;  // a lone 2 becomes 5
-    table[situation_index(1, 0, 0, 0, 0)] = 0;  // a lone 1 dies
-    for (step_path path : get_available_paths()) {
-        std::vector<int32_t> cells(2 * 12 * 8, 0);
-        info.current_plane = 0;
-        info.next_plane = 96;
-        cells[1 * 12 + 1] = 4;
-        cells[3 * 12 + 5] = 2;
-        cells[6 * 12 + 10] = 1;
-        owned_memory owned = make_memory(&info);
-        paint();
-        simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
-        screen_image image = shoot();
-        const uint32_t paint_colour = 0x336699;
-        EXPECT_EQ(block(image, 5, 3), 0x00ffffu);  // cyan, state 5
-        EXPECT_EQ(block(image, 10, 6), 0x000000u);  // became 0: background
-        EXPECT_EQ(block(image, 1, 1), paint_colour);  // unchanged 4: not drawn
-        EXPECT_EQ(block(image, 0, 0), paint_colour);  // unchanged 0: not drawn
-    }
-}
-
-TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
-    std::mt19937 random(5);
-    std::vector<int32_t> table = make_random_table(&random);
-    table[situation_index(0, 0, 0, 0, 0)] = 0;
-    struct switches {
-        int32_t display_on, scan_on, busy;
-    };
-    for (switches s : {switches{0, 0, 1}, switches{1, 1, 1}, switches{0, 1, 1}, switches{1, 0, 0}}) {
-        std::vector<int32_t> cells(2 * 12 * 8, 0);
-        if (s.busy) {
-            for (int32_t i = 0; i < 96; ++i) cells[i] = static_cast<int32_t>(random() % 9);
-        }
-        info.current_plane = 0;
-        info.next_plane = 96;
-        info.display_on = s.display_on;
-        info.scan_on = s.scan_on;
-        paint();
-        screen_image before = shoot();
-        owned_memory owned = make_memory(&info);
-        simulate_cell(&info, cells.data(), table.data(), &owned.memory);
-        EXPECT_EQ(shoot().rgb, before.rgb);
-        EXPECT_EQ(info.current_plane, 96);  // exchanged all the same
     }
 }
 

@@ -2,8 +2,8 @@
 // generations: both planes after every step (the plane at next_plane must
 // hold the previous generation even where a quiet tile was skipped), on
 // busy random fields of many shapes and on sparse fields whose activity
-// crosses tile borders and the torus edges, on both paths; and the set of
-// cells that each step draws, compared on the memory screen.
+// crosses tile borders and the torus edges, on both paths. The cells that
+// each step draws are compared in test_step_redraw.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,58 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "display/step_drawing.h"
-#include "display/display.h"
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/screen_shot.h"
 #include "driver/space_info.h"
 #include "images/image_file.h"
-#include "reference/reference_space.h"
 #include "reference/reference_step.h"
-#include "reference_drawing/reference_drawing.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/step_tiles.h"
 #include "space/step_rows.h"
+#include "space/step_tiles.h"
 #include "support/files.h"
-#include "support/screen.h"
 #include "support/step_paths.h"
+#include "support/temp_folder.h"
+#include "support/twin_space.h"
 
 namespace {
-
-// Two copies of one space: one for the step under test, one for the
-// reference.
-struct twin_space {
-    space_info info;
-    space_info reference_info;
-    std::vector<int32_t> cells;
-    std::vector<int32_t> reference_cells;
-};
-
-twin_space make_twin(int32_t width, int32_t height) {
-    twin_space twin;
-    twin.info = make_bare_space_info(width, height);
-    twin.reference_info = twin.info;
-    twin.cells.assign(2 * static_cast<size_t>(width) * height, 0);
-    return twin;
-}
-
-// Random table; with quiet_zero the situation of all 0 stays 0, so an empty
-// region stays empty until activity reaches it.
-std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero) {
-    std::vector<int32_t> table(NUM_SITUATIONS);
-    for (int32_t& entry : table) entry = static_cast<int32_t>((*random)() % 9);
-    if (quiet_zero) table[0] = 0;
-    return table;
-}
-
-void fill(twin_space* twin, std::mt19937* random, int32_t x0, int32_t y0, int32_t width, int32_t height) {
-    for (int32_t y = y0; y < y0 + height; ++y) {
-        for (int32_t x = x0; x < x0 + width; ++x) {
-            twin->cells[y * twin->info.space_width + x] = static_cast<int32_t>((*random)() % 9);
-        }
-    }
-}
 
 // Runs both steps for generations steps; stops at the first difference.
 void run_both(twin_space* twin, const std::vector<int32_t>& table, step_path path, int generations) {
@@ -71,8 +32,8 @@ void run_both(twin_space* twin, const std::vector<int32_t>& table, step_path pat
     twin->reference_info = twin->info;
     owned_memory owned = make_memory(&twin->info);
     for (int generation = 1; generation <= generations; ++generation) {
-        simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), &owned.memory, path);
-        reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());
+        step_generation_on_path(&twin->info, twin->cells.data(), table.data(), &owned.memory, path);
+        reference_step_generation(&twin->reference_info, twin->reference_cells.data(), table.data());
         ASSERT_EQ(twin->info.current_plane, twin->reference_info.current_plane);
         ASSERT_EQ(twin->cells, twin->reference_cells) << "generation " << generation;
     }
@@ -207,97 +168,28 @@ TEST(StepDifferential, ForgottenMemoryTakesUpANewTableAndRebuiltCells) {
     twin.reference_cells = twin.cells;
     owned_memory owned = make_memory(&twin.info);
     for (int round = 0; round < 3; ++round) {
-        simulate_cell(&twin.info, twin.cells.data(), table.data(), &owned.memory);
-        reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
+        step_generation(&twin.info, twin.cells.data(), table.data(), &owned.memory);
+        reference_step_generation(&twin.reference_info, twin.reference_cells.data(), table.data());
     }
     for (int32_t& entry : table) entry = static_cast<int32_t>(random() % 9);  // same address
     forget_step_memory(&owned.memory);
     for (int round = 0; round < 5; ++round) {
-        simulate_cell(&twin.info, twin.cells.data(), table.data(), &owned.memory);
-        reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
+        step_generation(&twin.info, twin.cells.data(), table.data(), &owned.memory);
+        reference_step_generation(&twin.reference_info, twin.reference_cells.data(), table.data());
         ASSERT_EQ(twin.cells, twin.reference_cells) << "new table, generation " << round + 1;
     }
-    std::string folder = make_temp_dir();
-    write_file(folder + "/seed.img", "12\n34\n");
-    std::string names = folder + "/seed.img";
+    temp_folder folder;
+    write_file(folder / "seed.img", "12\n34\n");
+    std::string names = folder / "seed.img";
     table[0] = 0;
     forget_step_memory(&owned.memory);
     init_cell(&twin.info, twin.cells.data(), names.data());
     twin.reference_cells = twin.cells;
     twin.reference_info = twin.info;
     for (int round = 0; round < 20; ++round) {
-        simulate_cell(&twin.info, twin.cells.data(), table.data(), &owned.memory);
-        reference_simulate_cell(&twin.reference_info, twin.reference_cells.data(), table.data());
+        step_generation(&twin.info, twin.cells.data(), table.data(), &owned.memory);
+        reference_step_generation(&twin.reference_info, twin.reference_cells.data(), table.data());
         ASSERT_EQ(twin.cells, twin.reference_cells) << "after init_cell, generation " << round + 1;
-    }
-}
-
-// The drawn cells: the screen is painted in a colour no state has before
-// every step, so the blocks a step fills are exactly those that show a
-// state colour; the step under test and the reference must leave the same
-// screen, generation after generation.
-class StepRedraw : public testing::Test {
-  protected:
-    void SetUp() override {
-        setenv("GRX20DRV", "memory", 1);
-        folder = make_temp_dir();
-    }
-    void TearDown() override { GrSetMode(GR_MODE_TEXT); }
-
-    void open(twin_space* twin, int32_t pixel) {
-        twin->info.screen_width = 320;
-        twin->info.screen_height = 200;
-        twin->info.pixel_size = pixel;
-        twin->info.display_on = 1;
-        open_window(&twin->info);
-        set_color(&twin->info);
-        twin->reference_info = twin->info;
-        twin->reference_cells = twin->cells;
-    }
-
-    void paint() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(0x33, 0x66, 0x99)); }
-
-    std::vector<uint32_t> shoot() {
-        std::string path = folder + "/shot.ppm";
-        write_screen_shot(path.c_str());
-        return read_screen_shot(path).rgb;
-    }
-
-    void compare_drawing(twin_space* twin, const std::vector<int32_t>& table, step_path path,
-                         int generations) {
-        owned_memory owned = make_memory(&twin->info);
-        for (int generation = 1; generation <= generations; ++generation) {
-            paint();
-            simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), &owned.memory, path);
-            std::vector<uint32_t> drawn = shoot();
-            paint();
-            reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());
-            ASSERT_EQ(drawn, shoot()) << "generation " << generation;
-            ASSERT_EQ(twin->cells, twin->reference_cells);
-        }
-    }
-
-    std::string folder;
-};
-
-TEST_F(StepRedraw, BusyFieldDrawsExactlyTheChangedCells) {
-    std::mt19937 random(8);
-    for (step_path path : get_available_paths()) {
-        twin_space twin = make_twin(75, 45);
-        fill(&twin, &random, 0, 0, 75, 45);
-        open(&twin, 2);
-        compare_drawing(&twin, make_table(&random, 0), path, 40);
-    }
-}
-
-TEST_F(StepRedraw, SparseFieldDrawsExactlyTheChangedCells) {
-    std::mt19937 random(9);
-    for (step_path path : get_available_paths()) {
-        twin_space twin = make_twin(150, 90);
-        fill(&twin, &random, 62, 14, 4, 4);  // on a tile corner
-        fill(&twin, &random, 148, 88, 2, 2);  // on the torus corner
-        open(&twin, 1);
-        compare_drawing(&twin, make_table(&random, 1), path, 60);
     }
 }
 

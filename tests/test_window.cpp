@@ -22,6 +22,7 @@
 
 #include "support/files.h"
 #include "support/screen.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -78,7 +79,6 @@ class window_test : public testing::Test {
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
             if (!is_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-        folder = make_temp_dir();
         start_x_server();
     }
 
@@ -195,7 +195,8 @@ class window_test : public testing::Test {
         };
     }
 
-    std::string folder;
+    temp_folder temp;
+    const std::string folder = temp.path();
     pid_t server = -1, program = -1;
     std::string window_id;
     int window_x = 0, window_y = 0;

@@ -10,21 +10,9 @@
 
 #include "system/console.h"
 #include "display/graphics_services/grx.h"
+#include "images/state_colors.h"
 
 namespace {
-
-// Red, green and blue of each state, in state order.
-constexpr int STATE_RGB[NUM_STATES][3] = {
-    {0, 0, 0},        // 0 black
-    {0, 0, 255},      // 1 blue
-    {255, 0, 0},      // 2 red
-    {255, 0, 255},    // 3 magenta
-    {0, 255, 0},      // 4 green
-    {0, 255, 255},    // 5 cyan
-    {255, 255, 0},    // 6 yellow
-    {255, 255, 255},  // 7 white
-    {128, 128, 128},  // 8 grey
-};
 
 // Room for this many events in the kit's queue; the oldest is dropped when
 // it is full.
@@ -101,6 +89,16 @@ void fill_cell_block(const space_info* info, int32_t x, int32_t y, GrColor color
                 to_coordinate(top + info->pixel_size - 1), color);
 }
 
+void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const int32_t* values,
+                const int32_t* previous, int64_t stride, int32_t skipped) {
+    GrColor colors[GR_BLOCK_COLORS];
+    for (int k = 0; k < GR_BLOCK_COLORS; ++k) colors[k] = k < NUM_STATES ? info->state_color[k] : GrBlack();
+    int64_t left = info->origin_x + static_cast<int64_t>(x) * info->pixel_size;
+    int64_t top = info->origin_y + static_cast<int64_t>(y) * info->pixel_size;
+    GrDrawBlocks(to_coordinate(left), to_coordinate(top), info->pixel_size, count, lines, values, previous, stride,
+                 skipped, colors);
+}
+
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
     fill_cell_block(info, x, y, info->state_color[state]);
 }
@@ -112,13 +110,9 @@ void clear_space(space_info* info) {
 
 void display_all_cell(space_info* info, const int32_t* cells) {
     clear_space(info);
-    const int32_t* plane = cells + info->current_plane;
-    for (int32_t y = 0; y < info->space_height; ++y) {
-        const int32_t* row = plane + static_cast<int64_t>(y) * info->space_width;
-        for (int32_t x = 0; x < info->space_width; ++x) {
-            if (row[x] != 0) display_cell(info, x, y, row[x]);
-        }
-    }
+    // The cleared space shows state 0 already.
+    draw_cells(info, 0, 0, info->space_width, info->space_height, cells + info->current_plane, nullptr,
+               info->space_width, 0);
 }
 
 void display_time(space_info* info, int32_t time) {

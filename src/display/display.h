@@ -29,6 +29,17 @@ void set_color(space_info* info);
 // kit's int range is clamped rather than wrapped.
 void fill_cell_block(const space_info* info, int32_t x, int32_t y, GrColor color);
 
+// The skipped value of draw_cells that no cell holds: every cell is drawn.
+constexpr int32_t NO_STATE_SKIPPED = -1;
+
+// Draws the cells of lines rows from row y, count cells each from column
+// x, as fill_cell_block would one by one: cell (x + i, y + j) in the colour
+// of state values[j * stride + i], except where that value is skipped or,
+// when previous is not null, equals previous[j * stride + i]. Values are
+// states 0 to 8, or skipped. One kit call for all of them.
+void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const int32_t* values,
+                const int32_t* previous, int64_t stride, int32_t skipped);
+
 // Fills the block of cell (x, y) with the colour of state, 0 included.
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
 

@@ -1,5 +1,7 @@
 // Drawing what the step and the ring scan computed: the blocks of the cells
-// that changed, found through the step's tile flags, and the ring marks.
+// that changed, found through the step's tile flags and compared a run of
+// tiles at a time by the kit, and the ring marks. Rows go to the kit many
+// cells a call (draw_cells), never a box a cell.
 #include "display/step_drawing.h"
 
 #include <cstddef>
@@ -13,15 +15,10 @@ namespace {
 
 // Ring cells are drawn in the colour of this state.
 constexpr int32_t RING_COLOR_STATE = 6;
-
-// Fills the block of every cell of row y, columns [x0, x1), whose new state
-// differs from its old one.
-void redraw_segment(space_info* info, const int32_t* old_row, const int32_t* new_row, int32_t y,
-                    int32_t x0, int32_t x1) {
-    for (int32_t x = x0; x < x1; ++x) {
-        if (new_row[x] != old_row[x]) display_cell(info, x, y, new_row[x]);
-    }
-}
+// A cell that ring drawing leaves as the screen shows it: empty now and before.
+constexpr int32_t NOT_SHOWN = NUM_STATES;
+// Cells of a row that ring drawing turns into states to show at a time.
+constexpr int32_t RING_STRETCH = 512;
 
 // Lists in the memory's column list the tile columns of tile row ty that
 // the step flagged as changed; returns how many.
@@ -35,44 +32,46 @@ int32_t list_changed_columns(step_memory* memory, int32_t ty) {
 }
 
 // Called between the computation and the exchange: redraws the changed
-// cells in row order, looking only into the tiles the step flagged. Uses
-// the memory's column list as scratch; the flags are left as they are.
+// cells, looking only into the tiles the step flagged; tiles side by side
+// in a tile row make one call. Uses the memory's column list as scratch;
+// the flags are left as they are.
 void redraw_changed_cells(space_info* info, const int32_t* cells, step_memory* memory) {
     const int32_t* before = cells + info->current_plane;  // not yet exchanged
     const int32_t* after = cells + info->next_plane;
     int32_t width = info->space_width;
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
         int32_t count = list_changed_columns(memory, ty);
-        for (int32_t y = begin_of_tile_row(ty); count > 0 && y < end_of_tile_row(ty, info->space_height); ++y) {
-            ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-            for (int32_t i = 0; i < count; ++i) {
-                int32_t tx = memory->dirty_columns[i];
-                redraw_segment(info, before + row, after + row, y, tx * TILE_WIDTH, end_of_tile_column(tx, width));
-            }
+        int32_t y0 = begin_of_tile_row(ty);
+        int32_t lines = end_of_tile_row(ty, info->space_height) - y0;
+        for (int32_t i = 0; i < count;) {
+            int32_t j = i + 1;
+            while (j < count && memory->dirty_columns[j] == memory->dirty_columns[j - 1] + 1) ++j;
+            int32_t x0 = memory->dirty_columns[i] * TILE_WIDTH;
+            int32_t x1 = end_of_tile_column(memory->dirty_columns[j - 1], width);
+            ptrdiff_t at = static_cast<ptrdiff_t>(y0) * width + x0;
+            draw_cells(info, x0, y0, x1 - x0, lines, after + at, before + at, width, NO_STATE_SKIPPED);
+            i = j;
         }
     }
 }
 
 // Called when display_on and scan_on are both 1. Fills the block of every
-// cell that is a ring cell, is not empty now, or was not empty before.
+// cell that is a ring cell, is not empty now, or was not empty before: the
+// row is turned, a stretch at a time, into the states to show, and drawn.
 void draw_ring_marks(const space_info* info, const int32_t* cells, const int32_t* marks) {
     const int32_t w = info->space_width;
     const int32_t* now = cells + info->current_plane;
     const int32_t* before = cells + info->next_plane;
+    int32_t shown[RING_STRETCH];
     for (int32_t y = 0; y < info->space_height; y++) {
-        for (int32_t x = 0; x < w; x++) {
-            const ptrdiff_t i = static_cast<ptrdiff_t>(y) * w + x;
-            int32_t state;
-            if (marks[i] == RING_MARK) {
-                state = RING_COLOR_STATE;
-            } else if (now[i] != 0) {
-                state = now[i];
-            } else if (before[i] != 0) {
-                state = 0;  // became empty: paint the background over it
-            } else {
-                continue;  // empty in both: the screen shows it already
+        for (int32_t x0 = 0; x0 < w; x0 += RING_STRETCH) {
+            int32_t count = w - x0 < RING_STRETCH ? w - x0 : RING_STRETCH;
+            const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w + x0;
+            for (int32_t i = 0; i < count; ++i) {
+                int32_t state = now[at + i] != 0 || before[at + i] != 0 ? now[at + i] : NOT_SHOWN;
+                shown[i] = marks[at + i] == RING_MARK ? RING_COLOR_STATE : state;  // 0 now: the background
             }
-            fill_cell_block(info, x, y, info->state_color[state]);
+            draw_cells(info, x0, y, count, 1, shown, nullptr, count, NOT_SHOWN);
         }
     }
 }

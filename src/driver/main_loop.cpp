@@ -28,8 +28,10 @@ int32_t advance_time(int32_t time) {
     return static_cast<int32_t>(static_cast<uint32_t>(time) + 1u);
 }
 
-}  // namespace
-
+// Called once at the end of start-up and after every generation. Takes one
+// event (mask 0x2aa, no wait): a left press returns at once; a right press
+// flips paused; the keys "v", "x" and "s" act on the same event. While paused
+// it keeps taking events and does not return.
 void check_event(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time) {
     do {
         GrMouseEvent event;
@@ -39,6 +41,8 @@ void check_event(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t
         run_key_command(info, cells, scan_buffer, time, event.key);
     } while (info->paused);
 }
+
+}  // namespace
 
 void run_simulation(space_info* info, command_line_values* values) {
     // The run's state, owned here for the whole run: this frame never ends.

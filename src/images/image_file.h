@@ -8,6 +8,23 @@
 
 #include "driver/space_info.h"
 
+// The most names an image list holds.
+constexpr int MAX_IMAGE_FILES = 4;
+
+// Called by init_cell and by any front end that places an image list
+// itself. Splits image_file_names in place on its commas into names and
+// returns how many there are (1 to MAX_IMAGE_FILES; an empty name counts).
+// A fifth name, or a comma behind the fourth, writes "Too many image
+// files." and ends the process before any file is opened; nothing waits.
+int split_image_names(char* image_file_names, char* names[MAX_IMAGE_FILES]);
+
+// The centre at which entry index (from 0) of a list of count names is
+// placed: the middle of the space for one name; for more, in list order,
+// the centres of the upper left, lower right, upper right and lower left
+// quarters.
+void find_image_center(const space_info* info, int count, int index, int32_t* center_x,
+                       int32_t* center_y);
+
 // Called once at start-up. Clears both planes of cells, splits
 // image_file_names in place on its commas (at most four names) and places
 // each image with load_image at the centre its position in the list gives.

@@ -62,6 +62,10 @@ void write_message(const char* format, ...) {
     std::fflush(stderr);
 }
 
+int is_message_terminal() {
+    return isatty(STDERR_FILENO);
+}
+
 void write_output(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

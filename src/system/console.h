@@ -12,6 +12,10 @@
 // Writes a formatted message to standard error at once.
 void write_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Returns 1 when standard error, where the messages go, is a terminal: for
+// front ends that show progress only to a person watching.
+int is_message_terminal();
+
 // Writes a formatted text to standard output at once.
 void write_output(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -45,15 +45,33 @@ extern "C" int __wrap_fclose(FILE* stream) {
     return __real_fclose(stream);
 }
 
+namespace {
+
+// The input's folder and file, removed when the fuzzer ends normally (at
+// the end of its time); a fuzzer ended by a finding keeps them.
+struct input_place {
+    std::string folder;
+    std::string file;
+};
+input_place place;
+
+void remove_input_place() {
+    std::remove(place.file.c_str());
+    rmdir(place.folder.c_str());
+}
+
+}  // namespace
+
 std::string make_input_path(const char* name) {
     const char* base = std::getenv("TMPDIR");
-    std::string folder = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                         "/kessarin-fuzz-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) {
+    place.folder = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kessarin-fuzz-XXXXXX";
+    if (mkdtemp(place.folder.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
     }
-    return folder + "/" + name;
+    place.file = place.folder + "/" + name;
+    std::atexit(remove_input_place);
+    return place.file;
 }
 
 void write_input(const std::string& path, const uint8_t* data, size_t size) {

@@ -1,15 +1,22 @@
-// Temporary folders and whole-file reading and writing for tests.
+// Whole-file reading and writing, and folders inside the program's
+// temporary folder, for tests (files.h).
 #include "support/files.h"
 
-#include <cstdlib>
+#include <stdlib.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_folder.h"
+
 std::string make_temp_dir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kessarin-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
+    std::string path = get_program_temp_folder() / "folder-XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    return path;
 }
 
 void write_file(const std::string& path, const std::string& content) {

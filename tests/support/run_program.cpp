@@ -23,7 +23,7 @@ double now_seconds() {
 }
 
 // In the child: wires the pipes to the standard streams and runs the binary.
-[[noreturn]] void exec_child(const std::vector<std::string>& args,
+[[noreturn]] void exec_child(const char* binary, const std::vector<std::string>& args,
                              const std::vector<std::pair<std::string, std::string>>& env,
                              const std::string& working_dir, int in_fd, int out_fd, int err_fd) {
     dup2(in_fd, 0);
@@ -32,10 +32,10 @@ double now_seconds() {
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KESSARIN_BINARY));
+    argv.push_back(const_cast<char*>(binary));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(KESSARIN_BINARY, argv.data());
+    execv(binary, argv.data());
     _exit(127);
 }
 
@@ -44,6 +44,13 @@ double now_seconds() {
 program_result run_kessarin(const std::vector<std::string>& args, const std::string& stdin_text,
                             const std::vector<std::pair<std::string, std::string>>& env,
                             const std::string& working_dir, int timeout_seconds) {
+    return run_binary(KESSARIN_BINARY, args, stdin_text, env, working_dir, timeout_seconds);
+}
+
+program_result run_binary(const char* binary, const std::vector<std::string>& args,
+                          const std::string& stdin_text,
+                          const std::vector<std::pair<std::string, std::string>>& env,
+                          const std::string& working_dir, int timeout_seconds) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
     pid_t child = fork();
@@ -52,7 +59,7 @@ program_result run_kessarin(const std::vector<std::string>& args, const std::str
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(err_pipe[0]);
-        exec_child(args, env, working_dir, in_pipe[0], out_pipe[1], err_pipe[1]);
+        exec_child(binary, args, env, working_dir, in_pipe[0], out_pipe[1], err_pipe[1]);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

@@ -20,3 +20,10 @@ struct program_result {
 program_result run_kessarin(const std::vector<std::string>& args, const std::string& stdin_text = "",
                             const std::vector<std::pair<std::string, std::string>>& env = {},
                             const std::string& working_dir = "", int timeout_seconds = 60);
+
+// The same for any binary: binary is its path, and args[0] is its first
+// argument.
+program_result run_binary(const char* binary, const std::vector<std::string>& args,
+                          const std::string& stdin_text = "",
+                          const std::vector<std::pair<std::string, std::string>>& env = {},
+                          const std::string& working_dir = "", int timeout_seconds = 60);

@@ -15,3 +15,9 @@ owned_memory make_memory(const space_info* info) {
     set_up_step_memory(info, &owned.memory, owned.storage.data());
     return owned;
 }
+
+void step_generation_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
+                             step_memory* memory, step_path path) {
+    compute_generation_on_path(info, cells, rule_table, memory, path);
+    exchange_planes(info);
+}

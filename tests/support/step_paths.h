@@ -1,5 +1,6 @@
-// What the tests of the step share: the paths this processor can run, and
-// a step memory that owns its storage, as main's frame owns the program's.
+// What the tests of the step share: the paths this processor can run, a
+// step memory that owns its storage, as main's frame owns the program's,
+// and one generation on a chosen path.
 #pragma once
 
 #include <vector>
@@ -18,3 +19,8 @@ struct owned_memory {
 };
 
 owned_memory make_memory(const space_info* info);
+
+// One generation without drawing on path: compute_generation_on_path, then
+// exchange_planes, as step_generation does on the path it chooses.
+void step_generation_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
+                             step_memory* memory, step_path path);

@@ -1,7 +1,9 @@
 // The graphics kit: graphics and text modes, colours, filled and framed
 // boxes, text in an 8 x 14 bitmap font, and a queue of mouse and key events.
 //
-// This is the only interface through which the program draws or takes input.
+// This is the only interface through which the program draws or takes mouse
+// and key events (the text mode's key wait and the save dialog read the
+// terminal through src/system/console.h).
 // Two drivers stand behind it, chosen through the environment variable
 // GRX20DRV when a graphics mode is first entered:
 //   unset, empty or "sdl"       a real window (grx_sdl_driver.cpp)
@@ -32,8 +34,10 @@ enum {
     GR_EVENT_NO_POINTER = 0x200,  // in a mask only: do not draw the pointer
 };
 
-// One event of the queue. Only flags and key are filled by this kit's
-// drivers with meaning; the rest is kept for the record's shape.
+// One event of the queue. The window driver fills every field; the memory
+// driver fills flags, buttons (of a button line) and key (of a key line)
+// and leaves the pointer position, shift state and time at 0. The program
+// reads flags and key only.
 struct GrMouseEvent {
     int32_t flags;    // the GR_EVENT_* kinds that this event reports
     int32_t x, y;     // pointer position
@@ -70,6 +74,19 @@ void GrFilledBox(int x1, int y1, int x2, int y2, GrColor color);
 // to x2+k in the top and bottom colours, and the columns x1-k and x2+k from
 // y1-k+1 to y2+k-1 in the left and right colours.
 void GrFramedBox(int x1, int y1, int x2, int y2, int width, const GrFBoxColors* colors);
+
+// The number of colours a row of blocks chooses from: the low four bits of
+// each value pick one.
+constexpr int GR_BLOCK_COLORS = 16;
+
+// Draws lines rows of count square blocks each, size x size pixels a block
+// (size at least 1): block i of row j has its top left corner at
+// (x + i * size, y + j * size) and the colour colors[values[j * stride + i]
+// & 15]. A block is left as it is where its value equals skipped, and,
+// when previous is not null, where it equals previous[j * stride + i].
+// Clipped to the screen; one call of this stands for a filled box a block.
+void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* values, const int32_t* previous,
+                  int64_t stride, int32_t skipped, const GrColor* colors);
 
 // Draws length characters of text at (x, y) with the option's font and
 // colours, the background behind each glyph.

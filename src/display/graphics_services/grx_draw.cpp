@@ -7,9 +7,6 @@
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
 
-namespace {
-
-// Widens the screen's changed rectangle by the clipped box (x1..x2, y1..y2).
 void mark_changed(grx_screen* screen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!screen->changed) {
         screen->changed = 1;
@@ -24,6 +21,8 @@ void mark_changed(grx_screen* screen, int32_t x1, int32_t y1, int32_t x2, int32_
     screen->changed_x2 = std::max(screen->changed_x2, x2);
     screen->changed_y2 = std::max(screen->changed_y2, y2);
 }
+
+namespace {
 
 // Fills the box with corners (x1, y1) and (x2, y2), in either order, clipped
 // to the screen. The graphics mode is on.

@@ -84,3 +84,33 @@ void hide_sdl_pointer();
 // the window's input when their time has come, waiting up to timeout_ms for
 // input (0: no wait, below 0: until input comes).
 void request_sdl_events(grx_screen* screen, long timeout_ms);
+
+// The inside of GrDrawBlocks, one row of blocks at a time: count blocks that lie wholly on the screen
+// in their columns, size pixels wide, rows pixel rows of each (the rows the
+// screen shows), the first pixel row starting at pixels, rows stride bytes
+// apart. lookup holds the 16 colour indices. Returns the index of the first
+// block drawn in *first and of the last in *last; *first is -1 when none
+// was. The portable kernel and the AVX2 one draw the same pixels.
+struct grx_block_row {
+    uint8_t* pixels;
+    int64_t stride;
+    int32_t rows;
+    int32_t size;
+    int32_t count;
+    const int32_t* values;
+    const int32_t* previous;  // null: no comparison
+    int32_t skipped;
+    const uint8_t* lookup;
+};
+void draw_block_row_portable(const grx_block_row* row, int32_t* first, int32_t* last);
+void draw_block_row_avx2(const grx_block_row* row, int32_t* first, int32_t* last);
+void draw_block_row_avx512(const grx_block_row* row, int32_t* first, int32_t* last);
+
+// 1 when the processor can run draw_block_row_avx2, and
+// draw_block_row_avx512 (AVX-512 F, BW and VL).
+int kit_has_avx2();
+int kit_has_avx512();
+
+// Widens the screen's changed rectangle by the box (x1..x2, y1..y2), which
+// lies on the screen.
+void mark_changed(grx_screen* screen, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

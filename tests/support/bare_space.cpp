@@ -1,5 +1,5 @@
-// The bare space of the tests and benchmarks (reference_space.h).
-#include "reference/reference_space.h"
+// The bare space of the tests and benchmarks (bare_space.h).
+#include "support/bare_space.h"
 
 space_info make_bare_space_info(int32_t width, int32_t height) {
     space_info info;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Makes one run of a sweep: run RUN of the job file JOBFILE (see jobfile.sh
+# for its format), with kessarin-batch, into the folder RESULTS/run-RRRR.
+# GNU parallel (sweep-parallel.sh) and Slurm array tasks (sweep.sbatch) call
+# it once a run; it is just as good by hand, to make or remake one run.
+#
+#   run-one.sh JOBFILE RUN RESULTS [-- KESSARIN_BATCH_OPTIONS...]
+#
+# The run's folder holds params.csv (the run number and the job file's
+# values), stats.csv (kessarin-batch's statistics, a row every sample),
+# command.txt (the command, for making the run again by hand), stderr.txt,
+# and run.txt (the host, the start, the seconds taken, the status and, in a
+# Slurm array, the array task). Options after -- go to kessarin-batch after
+# the job file's own; kessarin-batch runs inside the run's folder, so that
+# relative names of --save, --png and --plot land there. The folder appears
+# whole or not at all: the run is made in a temporary folder beside it and
+# renamed when it succeeds. A failed run leaves RESULTS/run-RRRR.failed
+# instead, its message is written to standard error, and the status is
+# kessarin-batch's.
+#
+# kessarin-batch is $KESSARIN_BATCH when set, else the one on PATH, else the
+# one in this repository's build/ folder.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
+case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
+
+usage() {
+  echo "usage: run-one.sh JOBFILE RUN RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2
+  exit 2
+}
+[ $# -ge 3 ] || usage
+job_file=$1 run=$2 results=$3
+shift 3
+if [ $# -gt 0 ]; then
+  [ "$1" = -- ] || usage
+  shift
+fi
+extra_options=("$@")
+
+read_job_run "$job_file" "$run"
+make_job_options "$job_file"
+
+batch=${KESSARIN_BATCH:-}
+if [ -z "$batch" ]; then
+  batch=$(command -v kessarin-batch || echo "$sweep_dir/../../build/kessarin-batch")
+fi
+[ -x "$batch" ] || { echo "kessarin-sweep: kessarin-batch not found at \"$batch\" (set KESSARIN_BATCH)." >&2; exit 1; }
+
+mkdir -p "$results"
+folder=$(run_folder "$results" "$run")
+work=$(mktemp -d "$folder.making.XXXXXX")
+chmod "$(umask -S)" "$work"  # mktemp makes it private; the results are not
+trap 'rm -rf "$work"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+{ write_csv_row run "${job_names[@]}"; write_csv_row "$run" "${job_values[@]}"; } >"$work/params.csv"
+command=("$batch" "${job_options[@]}" "${extra_options[@]}" --stats=stats.csv --quiet)
+printf '%q ' "${command[@]}" | sed 's/ $/\n/' >"$work/command.txt"
+
+started=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+start_seconds=$SECONDS
+status=0
+(cd "$work" && exec "${command[@]}" </dev/null >/dev/null 2>stderr.txt) || status=$?
+{
+  echo "host: $(hostname)"
+  echo "started: $started"
+  echo "seconds: $((SECONDS - start_seconds))"
+  echo "status: $status"
+  [ -z "${SLURM_ARRAY_JOB_ID:-}" ] || echo "slurm job: ${SLURM_ARRAY_JOB_ID}_${SLURM_ARRAY_TASK_ID:-}"
+} >"$work/run.txt"
+if [ $status -eq 0 ] && [ ! -s "$work/stats.csv" ]; then
+  echo "kessarin-batch wrote no statistics." >>"$work/stderr.txt"
+  status=1
+fi
+
+rm -rf "$folder" "$folder.failed"
+if [ $status -eq 0 ]; then
+  mv "$work" "$folder"
+else
+  mv "$work" "$folder.failed"
+  {
+    echo "kessarin-sweep: run $run (line $job_file_line of $job_file) failed with status $status:"
+    sed 's/^/  /' "$folder.failed/stderr.txt"
+  } >&2
+fi
+trap - EXIT
+exit $status

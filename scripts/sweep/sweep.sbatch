@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A sweep as a Slurm job array: array task N makes run N of the job file
+# through run-one.sh, so the array's range is the job file's runs:
+#
+#   sbatch --array=1-$(scripts/sweep/count-runs.sh JOBS) scripts/sweep/sweep.sbatch JOBS RESULTS [-- KESSARIN_BATCH_OPTIONS...]
+#
+# Submit it from the top of the repository, or set KESSARIN_SWEEP_DIR to
+# this folder (Slurm runs a copy of this script, so it cannot find its
+# neighbours by its own path). The job file, RESULTS and kessarin-batch must
+# be at the same paths on every node. kessarin-batch gets
+# --threads=$SLURM_CPUS_PER_TASK (1 unless --cpus-per-task asks for more),
+# so that a run keeps to what Slurm gave it. The summary is one more job,
+# after the array:
+#
+#   sbatch --dependency=afterany:ARRAY_JOB_ID --wrap "scripts/sweep/summarize.sh JOBS RESULTS"
+#
+#SBATCH --job-name=kessarin-sweep
+#SBATCH --output=kessarin-sweep-%A_%a.out
+#SBATCH --cpus-per-task=1
+set -euo pipefail
+
+sweep_dir=${KESSARIN_SWEEP_DIR:-${SLURM_SUBMIT_DIR:-.}/scripts/sweep}
+[ -x "$sweep_dir/run-one.sh" ] || {
+  echo "kessarin-sweep: no run-one.sh in \"$sweep_dir\": submit from the top of the repository or set KESSARIN_SWEEP_DIR." >&2
+  exit 1
+}
+[ -n "${SLURM_ARRAY_TASK_ID:-}" ] || {
+  echo "kessarin-sweep: not an array task: submit with sbatch --array=1-RUNS." >&2
+  exit 1
+}
+[ $# -ge 2 ] || { echo "usage: sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2; exit 2; }
+job_file=$1 results=$2
+shift 2
+if [ $# -gt 0 ]; then
+  [ "$1" = -- ] || { echo "usage: sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2; exit 2; }
+  shift
+fi
+echo "kessarin-sweep: run $SLURM_ARRAY_TASK_ID of $job_file on $(hostname) (job ${SLURM_ARRAY_JOB_ID:-?}_$SLURM_ARRAY_TASK_ID)"
+exec "$sweep_dir/run-one.sh" "$job_file" "$SLURM_ARRAY_TASK_ID" "$results" -- \
+  "--threads=${SLURM_CPUS_PER_TASK:-1}" "$@"

@@ -1,0 +1,47 @@
+// The batch tool's command line: one record of every setting, filled from
+// GNU-style options by read_batch_options. A usage error (an unknown option,
+// a bad or missing operand, a space too large for memory) ends the process
+// with status 2 and a message that names it; --help and --version end it
+// with status 0. Start reading at read_batch_options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "batch/name_pattern.h"
+
+struct batch_options {
+    std::string rule_file = "rulekess";
+    std::string image_files = "13-2.img";  // comma-separated, one to four names
+    int32_t random_fill = 0;               // 1: --random instead of image files
+    double density = 0.0;                  // P of --random, 0 to 1
+    int32_t region_width = 0;              // the region of --random; the whole space
+    int32_t region_height = 0;             // when 0
+    uint64_t seed = 1;
+    int32_t space_width = 200;
+    int32_t space_height = 200;
+    int64_t begin = 0;          // time of the first generation
+    int64_t generations = 1000; // generations computed after it
+    int32_t generations_given = 0;  // 1: --generations was on the command line
+    int32_t threads = 1;        // set to the usable cores when not given
+    int64_t every = 1;          // sample every this many generations
+    std::string stats_file;     // empty: none; "-": standard output
+    int32_t rings = 0;          // 1: the ring columns
+    name_pattern save_pattern;  // empty text: no image files
+    name_pattern png_pattern;   // empty text: no pictures
+    int32_t cell_pixels = 2;    // block size of the pictures
+    std::string plot_file;      // empty: no plot
+    int32_t quiet = 0;          // 1: no progress bar
+    std::string export_rule_file;  // empty: no rule table exported
+};
+
+// The version that --version prints.
+extern const char* const BATCH_VERSION_TEXT;
+
+// Called once by main with its arguments. Fills options, all other
+// settings at their defaults; returns only when the command line is good.
+void read_batch_options(batch_options* options, int argc, char** argv);
+
+// Ends the process with status 2 after "kessarin-batch: " what and a
+// pointer to --help. Used for every usage error, also after parsing.
+[[noreturn]] void end_with_usage_error(const std::string& what);

@@ -1,0 +1,238 @@
+// The run of the batch tool: start-up as the interactive program does it,
+// the checks of every output before the first generation, the generation
+// loop, and the end.
+#include "batch/batch_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "batch/stats_table.h"
+#include "batch/random_fill.h"
+#include "images/image_file.h"
+#include "images/rle_file.h"
+#include "rules/rule_table.h"
+#include "rules/rule_table_export.h"
+#include "space/cell_space.h"
+#include "system/console.h"
+
+namespace {
+
+// Ends a run that cannot go on: no temporary file is left, status 1.
+[[noreturn]] void end_run(batch_run* run) {
+    clear_progress_bar(&run->bar);
+    abandon_output_file(&run->stats);
+    end_process(1);
+}
+
+// The first generation: the image list placed, or the random fill.
+void make_first_generation(batch_run* run) {
+    const batch_options* options = run->options;
+    if (options->random_fill) {
+        int32_t width = options->region_width > 0 ? options->region_width : run->info.space_width;
+        int32_t height = options->region_height > 0 ? options->region_height : run->info.space_height;
+        fill_random_region(&run->info, run->cells, width, height, options->density, options->seed);
+        return;
+    }
+    const size_t plane = static_cast<size_t>(run->info.space_width) * static_cast<size_t>(run->info.space_height);
+    std::memset(run->cells + run->info.current_plane, 0, plane * sizeof(int32_t));
+    std::memset(run->cells + run->info.next_plane, 0, plane * sizeof(int32_t));
+    std::string list = options->image_files;  // split in place
+    char* names[MAX_IMAGE_FILES];
+    int count = split_image_names(list.data(), names);
+    for (int i = 0; i < count; ++i) place_image_entry(run, count, i, names[i]);
+}
+
+// The folder of a pattern's first file must exist.
+void check_pattern_folder(const name_pattern* pattern, int64_t generation, batch_run* run) {
+    if (pattern->text.empty()) return;
+    char name[SAMPLE_NAME_SIZE];
+    if (!format_sample_name(pattern, generation, name)) {
+        write_message("File name of \"%s\" too long.\n", pattern->text.c_str());
+        end_run(run);
+    }
+    if (!check_folder_of(name, pattern->text.c_str())) end_run(run);
+}
+
+// Every output is found writable, as far as can be known, before the
+// first generation; the statistics file is opened.
+void prepare_outputs(batch_run* run) {
+    const batch_options* options = run->options;
+    check_pattern_folder(&options->save_pattern, options->begin, run);
+    check_pattern_folder(&options->png_pattern, options->begin, run);
+    if (!options->plot_file.empty() && !check_folder_of(options->plot_file.c_str(), options->plot_file.c_str())) {
+        end_run(run);
+    }
+    if (options->stats_file == "-") {
+        run->stats_stream = stdout;
+    } else if (!options->stats_file.empty()) {
+        if (!open_output_file(options->stats_file.c_str(), &run->stats)) end_run(run);
+        run->stats_stream = run->stats.stream;
+    }
+    run->last_row_only = options->stats_file.empty() && options->save_pattern.text.empty() &&
+                         options->png_pattern.text.empty() && options->plot_file.empty();
+    run->counts_wanted = run->stats_stream != nullptr || !options->plot_file.empty() || run->last_row_only;
+    // Sampling every generation, the counts move on with the changed cells
+    // alone; the last row alone is counted whole.
+    run->counts_follow = run->counts_wanted && options->every == 1 && !run->last_row_only;
+    if (!options->png_pattern.text.empty()) set_up_picture_rows(&run->info, options->cell_pixels, &run->picture);
+    if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
+    if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->info.space_width) * run->info.space_height, 0);
+    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings);
+}
+
+// The image file and picture of a sample, by their names.
+void write_sample_files(batch_run* run, int64_t generation) {
+    char name[SAMPLE_NAME_SIZE];
+    const batch_options* options = run->options;
+    if (!options->save_pattern.text.empty()) {
+        format_sample_name(&options->save_pattern, generation, name);
+        if (!save_sample_image(run, name)) end_run(run);
+    }
+    if (!options->png_pattern.text.empty()) {
+        format_sample_name(&options->png_pattern, generation, name);
+        if (!write_state_picture(&run->info, run->cells, &run->picture, name)) end_run(run);
+    }
+}
+
+// Counts and records the current generation as sample number; first is 1
+// for the first generation, which nothing changed.
+void take_sample(batch_run* run, int64_t number, int64_t generation, int first, int last) {
+    sample_counts* counts = &run->counts;
+    counts->generation = generation;
+    if (run->counts_wanted) {
+        if (first) {
+            counts->changed = 0;
+            count_states(&run->info, run->cells, counts);
+        } else if (run->counts_follow) {
+            count_changes(&run->info, run->cells, &run->memory, counts);
+        } else {
+            counts->changed = count_changed_cells(&run->info, run->cells, &run->memory);
+            count_states(&run->info, run->cells, counts);
+        }
+        if (run->options->rings) {
+            compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
+            count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
+        }
+    }
+    // Rows on standard output may share the terminal with the bar: it
+    // steps aside for them and comes back at its next drawing.
+    if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
+    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
+    if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
+    write_sample_files(run, generation);
+}
+
+std::string make_plot_title(const batch_options* options) {
+    std::string title = "rule " + options->rule_file;
+    if (!options->random_fill) return title + ", images " + options->image_files;
+    char fill[96];
+    std::snprintf(fill, sizeof fill, ", random %g, seed %llu", options->density,
+                  static_cast<unsigned long long>(options->seed));
+    return title + fill;
+}
+
+// What is left after the last generation: the files put in place, the
+// plot drawn, the last row where no output was asked for.
+void finish_outputs(batch_run* run) {
+    clear_progress_bar(&run->bar);
+    if (run->stats_stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        write_message("Standard output cannot be written.\n");
+        end_run(run);
+    }
+    if (run->stats.stream != nullptr && !finish_output_file(&run->stats)) end_run(run);
+    if (!run->options->plot_file.empty() &&
+        !draw_count_plot(&run->series, make_plot_title(run->options), run->options->plot_file.c_str())) {
+        end_run(run);
+    }
+    if (run->last_row_only) {
+        write_stats_header(stdout, run->options->rings);
+        write_stats_row(stdout, &run->counts, run->options->rings);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            write_message("Standard output cannot be written.\n");
+            end_process(1);
+        }
+    }
+}
+
+void set_up_space(batch_run* run, const batch_options* options) {
+    run->options = options;
+    set_default_space_info(&run->info);
+    run->info.space_width = options->space_width;
+    run->info.space_height = options->space_height;
+    run->info.display_on = 0;
+    run->info.scan_on = options->rings;
+    run->stats = {};
+    run->stats_stream = nullptr;
+    run->bar = {};
+    run->rule_table.assign(NUM_SITUATIONS, 0);
+    // The exported table and the RLE files of one run name the same rule,
+    // so that a viewer finds the table by the name in the header.
+    run->rle_rule_name = options->export_rule_file.empty()
+                             ? get_rule_file_rule_name(options->rule_file.c_str())
+                             : get_export_rule_name(options->export_rule_file.c_str());
+    run->rule_base_name = get_base_name(options->rule_file.c_str());
+}
+
+// The completed table as --export-rule asks; a failure ends the run.
+void export_rule(batch_run* run) {
+    const batch_options* options = run->options;
+    if (!export_rule_table(run->rule_table.data(), options->export_rule_file.c_str(), run->rle_rule_name.c_str(),
+                           options->rule_file.c_str())) {
+        end_run(run);
+    }
+}
+
+}  // namespace
+
+void place_image_entry(batch_run* run, int count, int index, const char* name) {
+    int32_t center_x, center_y;
+    find_image_center(&run->info, count, index, &center_x, &center_y);
+    if (is_rle_file_name(name)) {
+        load_rle(&run->info, run->cells, center_x, center_y, name);
+    } else {
+        load_image(&run->info, run->cells, center_x, center_y, name);
+    }
+}
+
+int save_sample_image(batch_run* run, const char* name) {
+    if (!is_rle_file_name(run->options->save_pattern.text.c_str())) return write_image(&run->info, run->cells, name);
+    rle_origin origin{run->rle_rule_name.c_str(), run->rule_base_name.c_str(),
+                      static_cast<uint64_t>(run->counts.generation)};
+    return write_rle(&run->info, run->cells, name, &origin);
+}
+
+void run_batch(const batch_options* options) {
+    batch_run run;
+    set_up_space(&run, options);
+    allocate_cell_arrays(&run.info, &run.cells, &run.scan_buffer, &run.memory);
+    load_rule(run.rule_table.data(), options->rule_file.c_str());
+    set_undefined_rule(run.rule_table.data());
+    if (!options->export_rule_file.empty() && !options->generations_given) {
+        export_rule(&run);  // the table alone: no image is read, nothing else written
+        end_process(0);
+    }
+    make_first_generation(&run);
+    prepare_outputs(&run);
+    if (!options->export_rule_file.empty()) export_rule(&run);
+    run.team = start_step_team(options->threads);
+    start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
+
+    int64_t number = 0;
+    take_sample(&run, number++, options->begin, 1, options->generations == 0);
+    for (int64_t done = 0; done < options->generations;) {
+        ++done;  // counted here, so that the last generation of any N is no overflow
+        compute_generation_on_team(&run.info, run.cells, run.rule_table.data(), &run.memory, run.team);
+        exchange_planes(&run.info);
+        const int last = done == options->generations;
+        if (last || (done % options->every == 0 && !run.last_row_only)) {
+            take_sample(&run, number++, options->begin + done, 0, last);
+        }
+        show_progress(&run.bar, done);
+    }
+    stop_step_team(run.team);
+    finish_outputs(&run);
+    // The arrays of allocate_cell_arrays belong to this frame for the whole
+    // run, as in the interactive program: the process ends here.
+    end_process(0);
+}

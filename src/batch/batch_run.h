@@ -1,0 +1,59 @@
+// One experiment of the batch tool, start to end: the engine's rule table,
+// cells and step memory, the first generation from image files or the
+// random fill, then the generations on the step team, with every sample
+// counted and written where the options say. A thin composition over the
+// engine; start reading at run_batch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/batch_options.h"
+#include "batch/count_plot.h"
+#include "batch/output_file.h"
+#include "batch/progress_bar.h"
+#include "batch/sample_counts.h"
+#include "batch/state_picture.h"
+#include "driver/space_info.h"
+#include "space/step_memory.h"
+#include "space/step_team.h"
+
+// The state of a run, owned by run_batch for its whole length.
+struct batch_run {
+    const batch_options* options;
+    space_info info;
+    std::vector<int32_t> rule_table;
+    int32_t* cells;
+    int32_t* scan_buffer;
+    step_memory memory;
+    step_team* team;
+    std::vector<int32_t> ring_groups;  // scratch of the ring count, W x H with --rings
+    picture_rows picture;
+    plot_series series;
+    output_file stats;                 // the --stats file while it is written
+    FILE* stats_stream;                // where rows go, or nullptr
+    int32_t last_row_only;             // 1: no output option; the last row goes to standard output
+    int32_t counts_wanted;             // 1: samples are counted (statistics, plot or the last row)
+    int32_t counts_follow;             // 1: every generation is counted, each from the one before
+    sample_counts counts;              // the last sample
+    progress_bar bar;
+    std::string rle_rule_name;   // NAME of the rule item of saved RLE files
+    std::string rule_base_name;  // the rule file without its folders
+};
+
+// Called by main once with the checked options. Ends the process with
+// status 0 when the run is done and everything written; a file that
+// cannot be read or written ends it with its message and status 1,
+// leaving no partial file.
+[[noreturn]] void run_batch(const batch_options* options);
+
+// Places entry index of an image list of count names with the centre
+// init_cell gives it: an RLE file when the name ends in ".rle", else an
+// image file. The one place where a list entry becomes cells.
+void place_image_entry(batch_run* run, int count, int index, const char* name);
+
+// Writes the current generation under name: as the save command does, or
+// as RLE when the --save pattern ends in ".rle". Returns 1 when written, 0
+// after its message.
+int save_sample_image(batch_run* run, const char* name);

@@ -1,0 +1,16 @@
+// kessarin-batch: the simulator without a window, for experiments. main
+// reads the command line (batch_options.cpp) and hands over to the run
+// (batch_run.cpp).
+#include <csignal>
+
+#include "batch/batch_options.h"
+#include "batch/batch_run.h"
+
+int main(int argc, char** argv) {
+    // A file beyond the file-size limit must fail like any write, so that
+    // the run can report it; by default the signal ends the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    batch_options options;
+    read_batch_options(&options, argc, argv);
+    run_batch(&options);
+}

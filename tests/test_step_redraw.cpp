@@ -1,0 +1,98 @@
+// The cells that each step draws, compared with the literal drawing of the
+// reference step on the memory screen: the screen is painted in a colour
+// no state has before every step, on busy and on sparse fields, on both
+// paths, and at blocks of 1 to 4 pixels against the screen's edges.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/graphics_services/grx.h"
+#include "display/step_drawing.h"
+#include "driver/space_info.h"
+#include "reference_drawing/reference_drawing.h"
+#include "space/step_tiles.h"
+#include "support/memory_screen.h"
+#include "support/step_paths.h"
+#include "support/twin_space.h"
+
+namespace {
+
+// The drawn cells: the screen is painted in a colour no state has before
+// every step, so the blocks a step fills are exactly those that show a
+// state colour; the step under test and the reference must leave the same
+// screen, generation after generation.
+class StepRedraw : public memory_screen_test {
+  protected:
+    void TearDown() override { GrSetMode(GR_MODE_TEXT); }
+
+    void open(twin_space* twin, int32_t pixel) {
+        twin->info.screen_width = 320;
+        twin->info.screen_height = 200;
+        twin->info.pixel_size = pixel;
+        twin->info.display_on = 1;
+        open_window(&twin->info);
+        set_color(&twin->info);
+        twin->reference_info = twin->info;
+        twin->reference_cells = twin->cells;
+    }
+
+    void paint() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(0x33, 0x66, 0x99)); }
+
+    void compare_drawing(twin_space* twin, const std::vector<int32_t>& table, step_path path,
+                         int generations) {
+        owned_memory owned = make_memory(&twin->info);
+        for (int generation = 1; generation <= generations; ++generation) {
+            paint();
+            simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), &owned.memory, path);
+            std::vector<uint32_t> drawn = shoot("shot.ppm").rgb;
+            paint();
+            reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());
+            ASSERT_EQ(drawn, shoot("shot.ppm").rgb) << "generation " << generation;
+            ASSERT_EQ(twin->cells, twin->reference_cells);
+        }
+    }
+};
+
+TEST_F(StepRedraw, BusyFieldDrawsExactlyTheChangedCells) {
+    std::mt19937 random(8);
+    for (step_path path : get_available_paths()) {
+        twin_space twin = make_twin(75, 45);
+        fill(&twin, &random, 0, 0, 75, 45);
+        open(&twin, 2);
+        compare_drawing(&twin, make_table(&random, 0), path, 40);
+    }
+}
+
+TEST_F(StepRedraw, SparseFieldDrawsExactlyTheChangedCells) {
+    std::mt19937 random(9);
+    for (step_path path : get_available_paths()) {
+        twin_space twin = make_twin(150, 90);
+        fill(&twin, &random, 62, 14, 4, 4);  // on a tile corner
+        fill(&twin, &random, 148, 88, 2, 2);  // on the torus corner
+        open(&twin, 1);
+        compare_drawing(&twin, make_table(&random, 1), path, 60);
+    }
+}
+
+// Blocks of three and four pixels, and spaces that fill the 320 x 200
+// screen to its edges (no frame shows), where the first and last blocks of
+// each row are drawn by the row's end.
+TEST_F(StepRedraw, BlocksOfEverySizeAndAtTheScreenEdgesDrawExactlyTheChangedCells) {
+    struct layout {
+        int32_t width, height, pixel;
+    };
+    std::mt19937 random(10);
+    for (const layout& l : {layout{106, 66, 3}, layout{80, 50, 4}, layout{320, 200, 1}, layout{160, 100, 2}}) {
+        SCOPED_TRACE(std::to_string(l.width) + " x " + std::to_string(l.height) + " at " + std::to_string(l.pixel));
+        twin_space twin = make_twin(l.width, l.height);
+        fill(&twin, &random, 0, 0, l.width, l.height);
+        open(&twin, l.pixel);
+        compare_drawing(&twin, make_table(&random, 0), choose_step_path(), 12);
+    }
+}
+
+}  // namespace
