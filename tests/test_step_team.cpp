@@ -40,7 +40,8 @@ std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero) {
     return table;
 }
 
-// Every cell that differs between the planes lies in its tile's box, a
+// Every cell that differs between the planes lies in its tile's box and
+// in the span of its row of the tile, a
 // tile's flag is 1 exactly when one of its cells differs, and the row
 // record counts the changed tiles and bounds their columns.
 void expect_report_holds_the_changes(const space_info* info, const int32_t* cells, const step_memory* memory) {
@@ -63,6 +64,8 @@ void expect_report_holds_the_changes(const space_info* info, const int32_t* cell
                     ASSERT_TRUE(bx >= boxes[tile].x0 && bx < boxes[tile].x1 && by >= boxes[tile].y0 &&
                                 by < boxes[tile].y1)
                         << "cell " << x << ", " << y << " outside its tile's box";
+                    const tile_span span = find_changed_row_spans(memory)[tile * TILE_HEIGHT + by];
+                    ASSERT_TRUE(bx >= span.x0 && bx < span.x1) << "cell " << x << ", " << y << " outside its row's span";
                 }
             }
             ASSERT_EQ(memory->changed[tile], differs) << "tile " << tx << ", " << ty;

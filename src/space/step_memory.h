@@ -38,14 +38,16 @@ struct tile_row_changes {
 // grows.
 //
 // What the last step changed, for the display and any front end, is kept
-// in two stable forms, both row by row of tiles (tile ty * tiles_across +
-// tx): changed[tile] is 1 when a cell of the tile changed and 0
-// otherwise; boxes[parity][tile] bounds the changed cells of each changed
-// tile (find_changed_boxes), spans[parity][tile * TILE_HEIGHT + row] those
-// of each of its rows inside the box, and row_changes[parity][ty] says which tiles
-// of tile row ty changed (find_changed_rows), so that a reader can pass
-// over quiet rows and columns. A cell outside every box has the same state
-// in both planes.
+// in stable forms, row by row of tiles (tile ty * tiles_across + tx):
+// changed[tile] is 1 when a cell of the tile changed and 0 otherwise;
+// boxes[parity][tile] bounds the changed cells of each changed tile
+// (find_changed_boxes); spans[parity][tile * TILE_HEIGHT + row] bounds
+// those of each of its rows inside the box (find_changed_row_spans); and
+// row_changes[parity][ty] says which tiles of tile row ty changed
+// (find_changed_rows), so that a reader can pass over quiet rows and
+// columns. A cell outside every span has the same state in both planes.
+// Boxes and spans may hold unchanged cells too (a busy tile's rows are
+// taken whole), never miss a changed one.
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
     int32_t tiles_down;
@@ -86,4 +88,11 @@ inline const tile_box* find_changed_boxes(const step_memory* memory) {
 // row (valid after a step).
 inline const tile_row_changes* find_changed_rows(const step_memory* memory) {
     return memory->row_changes[memory->parity];
+}
+
+// The spans of the changed cells of the last step, TILE_HEIGHT a tile in
+// the order of changed (valid after a step, for the rows inside a changed
+// tile's box; the span of a row of it where nothing changed is empty).
+inline const tile_span* find_changed_row_spans(const step_memory* memory) {
+    return memory->spans[memory->parity];
 }
