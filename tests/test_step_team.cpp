@@ -4,7 +4,8 @@
 // on spaces whose tile rows do not divide among the threads, spaces
 // smaller than a tile, busy fields and movers crossing tile and torus
 // edges; the change report itself holds every changed cell; ring marks on
-// the team equal the single-thread marks; the thread setting.
+// the team equal the single-thread marks; the thread setting; the whole
+// program's screens on one thread and four.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "space/ring_scan.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"
+#include "support/files.h"
+#include "support/program_folder.h"
 #include "support/step_paths.h"
 #include "system/machine.h"
 
@@ -231,6 +234,43 @@ TEST(MachineFacts, ThreadSettingsAreReadOrRefused) {
     }
     EXPECT_GE(count_usable_cores(), 1);
     EXPECT_GE(find_last_cache_bytes(), 4096);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program on a space large enough for four threads: with rings
+// shown, with drawing off and then on again, and with drawing alone, the
+// screens after each stretch of generations are the same for one thread
+// and four.
+TEST(StepTeamProgram, ScreensAreTheSameOnOneThreadAndFour) {
+    program_folder folder;
+    folder.write("rules", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess"));
+    std::mt19937 random(17);
+    std::string image;
+    for (int y = 0; y < 1024; ++y) {
+        for (int x = 0; x < 1024; ++x) image += static_cast<char>('0' + random() % 9);
+        image += '\n';
+    }
+    folder.write("soup.img", image);
+    std::vector<std::string> shots[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string tag = std::to_string(run);
+        folder.write("events", "key x\nright\nidle 12\nright\nshot rings" + tag + ".ppm\nkey v\nright\nidle 7\nright\n"
+                               "key v\nshot again" + tag + ".ppm\nkey x\nright\nidle 9\nright\nshot plain" + tag +
+                               ".ppm\nend\n");
+        program_result result =
+            folder.run({"-rule", "rules", "-image", "soup.img", "-space", "1024", "1024", "-screen", "1030", "1030",
+                        "-pixel", "1"},
+                       "", {{"KESSARIN_THREADS", run == 0 ? "1" : "4"}});
+        ASSERT_EQ(result.exit_status, 0) << result.error;
+        for (const char* name : {"rings", "again", "plain"}) shots[run].push_back(folder.read(name + tag + ".ppm"));
+    }
+    for (size_t i = 0; i < shots[0].size(); ++i) {
+        ASSERT_FALSE(shots[0][i].empty()) << "shot " << i;
+        EXPECT_TRUE(shots[0][i] == shots[1][i]) << "shot " << i << " differs";
+    }
 }
 
 }  // namespace
