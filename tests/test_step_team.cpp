@@ -192,7 +192,9 @@ TEST(StepTeam, MoversCrossingTileAndTorusEdgesMatchTheReference) {
 // rings lying across the torus edges, touching rings, a chain and noise.
 TEST(StepTeam, RingMarksOnEveryThreadCountEqualOneThread) {
     std::mt19937 random(5);
-    for (const shape& s : {shape{97, 61}, shape{64, 5}, shape{9, 40}}) {
+    // 300 rows make bands of several rows on every thread count, so that
+    // the dropped cells are followed inside the bands too.
+    for (const shape& s : {shape{97, 61}, shape{64, 5}, shape{9, 40}, shape{120, 300}}) {
         const size_t cells = static_cast<size_t>(s.width) * s.height;
         std::vector<int32_t> plane(2 * cells, 0);
         for (size_t i = 0; i < cells; ++i) plane[i] = random() % 4 == 0 ? static_cast<int32_t>(random() % 9) : 0;

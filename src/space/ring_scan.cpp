@@ -29,6 +29,9 @@
 // final marks in both as the passes do. Drawing them is the display's
 // business (display/step_drawing.cpp). Start reading at compute_ring_marks.
 #include "space/ring_scan.h"
+
+#include <initializer_list>
+
 #include "space/torus.h"
 
 
@@ -197,16 +200,50 @@ void make_first_pass_of_band(ring_bands* bands, int32_t band) {
     bands->ends[band] = make_first_pass(bands->info, bands->now, bands->marks, work, y0, y1);
 }
 
+void follow_drops_inside_band(ring_bands* bands, int32_t band) {
+    int32_t y0, y1;
+    find_band_rows(bands, band, &y0, &y1);
+    const space_info* info = bands->info;
+    const int32_t w = info->space_width;
+    const int32_t h = info->space_height;
+    int32_t* work = bands->work + y0 * w;
+    int32_t end = bands->ends[band];
+    // Only the band's inner rows are counted again here: they and the
+    // rows next to them belong to this band alone, so no other thread
+    // reads or writes them now. Its first and last rows are counted again
+    // on one thread afterwards.
+    auto inner = [&](int32_t y) { return y > y0 && y < y1 - 1; };
+    for (int32_t next = 0; next < end; next++) {
+        const int32_t x = work[next] % w;
+        const int32_t y = work[next] / w;
+        const int32_t up = wrap_before(y, h);
+        const int32_t down = wrap_after(y, h);
+        if (inner(up)) end = recount_cell(info, bands->marks, work, end, x, up);
+        if (inner(y)) {
+            end = recount_cell(info, bands->marks, work, end, wrap_after(x, w), y);
+            end = recount_cell(info, bands->marks, work, end, wrap_before(x, w), y);
+        }
+        if (inner(down)) end = recount_cell(info, bands->marks, work, end, x, down);
+    }
+}
+
 void follow_dropped_marks(ring_bands* bands) {
-    // The bands' lists joined in band order: each moves down to where the
-    // lists before it end, never past its own start.
+    // Every cell of the bands' first and last rows counted again (a cell
+    // whose neighbours all kept their marks counts 2 and stays), then the
+    // cells that drops on one thread, through the whole space: the
+    // worklist plane is free again.
+    const space_info* info = bands->info;
+    const int32_t w = info->space_width;
     int32_t end = 0;
     for (int32_t band = 0; band < bands->count; ++band) {
-        const int32_t* list = bands->work + band * bands->rows_a_band * bands->info->space_width;
-        for (int32_t i = 0; i < bands->ends[band]; ++i) bands->work[end + i] = list[i];
-        end += bands->ends[band];
+        int32_t y0, y1;
+        find_band_rows(bands, band, &y0, &y1);
+        for (int32_t y : {y0, y1 - 1}) {
+            for (int32_t x = 0; x < w; ++x) end = recount_cell(info, bands->marks, bands->work, end, x, y);
+            if (y1 - 1 == y0) break;  // a band of one row
+        }
     }
-    follow_drops(bands->info, bands->marks, bands->work, end);
+    follow_drops(info, bands->marks, bands->work, end);
 }
 
 void copy_marks_of_band(ring_bands* bands, int32_t band) {

@@ -112,6 +112,13 @@ void mark_bands(step_team* team, int32_t) {
     }
 }
 
+// A share of the following of dropped cells inside the bands.
+void follow_bands(step_team* team, int32_t) {
+    for (int32_t band; (band = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < team->rings.count;) {
+        follow_drops_inside_band(&team->rings, band);
+    }
+}
+
 // A share of the copy of the final marks into the second plane.
 void copy_bands(step_team* team, int32_t) {
     for (int32_t band; (band = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < team->rings.count;) {
@@ -183,6 +190,7 @@ void compute_ring_marks_on_team(const space_info* info, const int32_t* cells, in
     }
     begin_ring_bands(info, cells, scan_buffer, team->threads, &team->rings);
     run_round(team, mark_bands);
+    run_round(team, follow_bands);
     follow_dropped_marks(&team->rings);
     run_round(team, copy_bands);
 }
