@@ -70,13 +70,8 @@ void run_simulation(space_info* info, command_line_values* values) {
     check_event(info, cells, scan_buffer, time);
 
     for (;;) {
-        if (info->display_on && !info->scan_on) {
-            simulate_cell(info, cells, rule_table, &memory);  // draws the changed cells
-        } else {
-            compute_generation_on_team(info, cells, rule_table, &memory, team);
-            exchange_planes(info);
-        }
-        if (info->display_on && info->scan_on) scan(info, cells, scan_buffer);
+        simulate_cell_on_team(info, cells, rule_table, &memory, team);
+        if (info->display_on && info->scan_on) scan_on_team(info, cells, scan_buffer, team);
         time = advance_time(time);
         if (info->show_time) display_time(info, time);
         if (interval != 0) {
