@@ -125,7 +125,7 @@ void BM_copy_plane(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_step_random_production)->Arg(200)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_step_random_production)->Arg(200)->Arg(1000)->Arg(2000)->Arg(2500)->Arg(2800)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_step_random_reference)->Arg(200)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_copy_plane)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_step_sparse_production)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,6 @@
 // that names the option, the value and what it may be.
 #include "batch/batch_options.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +12,7 @@
 
 #include "batch/batch_help.h"
 #include "system/console.h"
+#include "system/machine.h"
 
 const char* const BATCH_VERSION_TEXT = "kessarin-batch " KESSARIN_VERSION "\n";
 
@@ -81,15 +81,6 @@ void read_size(const std::string& option, const std::string& text, int32_t* widt
 void read_pattern(const std::string& option, const std::string& text, name_pattern* pattern) {
     std::string wrong = read_name_pattern(text, pattern);
     if (!wrong.empty()) end_with_usage_error(option + ": " + wrong);
-}
-
-// The cores this process may run on: its CPU affinity, so that a
-// scheduler's allocation is respected.
-int32_t count_usable_cores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int32_t>(online) : 1;
 }
 
 // The space must fit the engine's plane indices and the memory this

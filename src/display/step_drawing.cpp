@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "space/cell_space.h"
 #include "space/ring_scan.h"
+#include "space/step_team.h"
 
 namespace {
 
@@ -91,5 +92,17 @@ void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table, 
 
 void scan(space_info* info, const int32_t* cells, int32_t* scan_buffer) {
     compute_ring_marks(info, cells, scan_buffer);
+    if (info->display_on == 1 && info->scan_on == 1) draw_ring_marks(info, cells, scan_buffer);
+}
+
+void simulate_cell_on_team(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory,
+                           step_team* team) {
+    compute_generation_on_team(info, cells, rule_table, memory, team);
+    if (info->display_on == 1 && info->scan_on == 0) redraw_changed_cells(info, cells, memory);
+    exchange_planes(info);
+}
+
+void scan_on_team(space_info* info, const int32_t* cells, int32_t* scan_buffer, step_team* team) {
+    compute_ring_marks_on_team(info, cells, scan_buffer, team);
     if (info->display_on == 1 && info->scan_on == 1) draw_ring_marks(info, cells, scan_buffer);
 }

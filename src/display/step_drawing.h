@@ -8,6 +8,7 @@
 
 #include "driver/space_info.h"
 #include "space/step_memory.h"
+#include "space/step_team.h"
 #include "space/step_tiles.h"
 
 // Called once a generation by the main loop: compute_generation, then, when
@@ -28,3 +29,10 @@ void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule
 // its own colour, a cell that is 0 now but was not 0 in the plane at
 // next_plane in the colour of state 0. Changes neither plane of cells.
 void scan(space_info* info, const int32_t* cells, int32_t* scan_buffer);
+
+// The same two on the threads of a step team (space/step_team.h): the same
+// planes, marks and pixels as on one thread. The main loop calls these;
+// the drawing itself stays on the calling thread.
+void simulate_cell_on_team(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory,
+                           step_team* team);
+void scan_on_team(space_info* info, const int32_t* cells, int32_t* scan_buffer, step_team* team);

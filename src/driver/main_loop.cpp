@@ -4,6 +4,7 @@
 #include "driver/main_loop.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
@@ -12,6 +13,8 @@
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
+#include "space/step_team.h"
+#include "system/machine.h"
 
 namespace {
 
@@ -52,6 +55,10 @@ void run_simulation(space_info* info, command_line_values* values) {
     int32_t countdown = values->countdown;
 
     allocate_cell_arrays(info, &cells, &scan_buffer, &memory);
+    // The step's threads, started before the first generation (nothing is
+    // allocated later); a small space keeps one.
+    const char* threads = std::getenv("KESSARIN_THREADS");
+    step_team* team = start_step_team(fit_team_threads(info, read_thread_count("KESSARIN_THREADS", threads)));
     load_rule(rule_table, values->rule_file_name);
     set_undefined_rule(rule_table);
     init_cell(info, cells, values->image_file_names);
@@ -63,8 +70,8 @@ void run_simulation(space_info* info, command_line_values* values) {
     check_event(info, cells, scan_buffer, time);
 
     for (;;) {
-        simulate_cell(info, cells, rule_table, &memory);
-        if (info->display_on && info->scan_on) scan(info, cells, scan_buffer);
+        simulate_cell_on_team(info, cells, rule_table, &memory, team);
+        if (info->display_on && info->scan_on) scan_on_team(info, cells, scan_buffer, team);
         time = advance_time(time);
         if (info->show_time) display_time(info, time);
         if (interval != 0) {

@@ -29,6 +29,9 @@
 // final marks in both as the passes do. Drawing them is the display's
 // business (display/step_drawing.cpp). Start reading at compute_ring_marks.
 #include "space/ring_scan.h"
+
+#include <initializer_list>
+
 #include "space/torus.h"
 
 
@@ -70,17 +73,19 @@ int32_t mark_first(const row_triple* rows, int32_t x, int32_t left, int32_t righ
     return end + 1;
 }
 
-// Called once per scan: candidates and the first pass in one sweep. The
+// Called once per scan, or once per band of rows [y0, y1): candidates and
+// the first pass in one sweep. The
 // first pass counts against the candidates themselves, so it reads the
 // states 2 and 3 straight from the cells and writes each cell's mark after
 // the first pass: RING_MARK for a count of 2, DROPPED for a candidate with
 // another count (appended to the worklist), the state for the rest.
 // Returns the length of the worklist.
-int32_t make_first_pass(const space_info* info, const int32_t* now, int32_t* marks, int32_t* work) {
+int32_t make_first_pass(const space_info* info, const int32_t* now, int32_t* marks, int32_t* work, int32_t y0,
+                        int32_t y1) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
     int32_t end = 0;
-    for (int32_t y = 0; y < h; y++) {
+    for (int32_t y = y0; y < y1; y++) {
         const row_triple rows = {now + wrap_before(y, h) * w, now + y * w,
                                  now + wrap_after(y, h) * w};
         const int32_t start = y * w;
@@ -134,12 +139,12 @@ int32_t recount_cell(const space_info* info, int32_t* marks, int32_t* work, int3
     return end + 1;
 }
 
-// Called once per scan. Leaves the final marks in marks, using work (one
-// plane of scan_buffer) as the list of dropped cells still to be followed.
-void compute_marks(const space_info* info, const int32_t* cells, int32_t* marks, int32_t* work) {
+// Called once per scan, after the first pass, with its worklist of end
+// entries. Follows the dropped cells, dropping more, until none is left;
+// leaves the final marks in marks.
+void follow_drops(const space_info* info, int32_t* marks, int32_t* work, int32_t end) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
-    int32_t end = make_first_pass(info, cells + info->current_plane, marks, work);
     for (int32_t next = 0; next < end; next++) {
         const int32_t x = work[next] % w;
         const int32_t y = work[next] / w;
@@ -155,12 +160,95 @@ void compute_marks(const space_info* info, const int32_t* cells, int32_t* marks,
     }
 }
 
+// The rows [y0, y1) of band band of bands.
+void find_band_rows(const ring_bands* bands, int32_t band, int32_t* y0, int32_t* y1) {
+    *y0 = band * bands->rows_a_band;
+    int32_t end = *y0 + bands->rows_a_band;
+    *y1 = end < bands->info->space_height ? end : bands->info->space_height;
+}
+
 }  // namespace
 
 void compute_ring_marks(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
     const int32_t size = info->space_width * info->space_height;
     int32_t* marks = scan_buffer;
     int32_t* other = scan_buffer + size;
-    compute_marks(info, cells, marks, other);
+    follow_drops(info, marks, other,
+                 make_first_pass(info, cells + info->current_plane, marks, other, 0, info->space_height));
     for (int32_t i = 0; i < size; i++) other[i] = marks[i];
+}
+
+void begin_ring_bands(const space_info* info, const int32_t* cells, int32_t* scan_buffer, int32_t threads,
+                      ring_bands* bands) {
+    int32_t count = threads * RING_BANDS_A_THREAD;
+    if (count > MAX_RING_BANDS) count = MAX_RING_BANDS;
+    if (count > info->space_height) count = info->space_height;
+    bands->info = info;
+    bands->now = cells + info->current_plane;
+    bands->marks = scan_buffer;
+    bands->work = scan_buffer + info->space_width * info->space_height;
+    bands->rows_a_band = (info->space_height + count - 1) / count;
+    bands->count = (info->space_height + bands->rows_a_band - 1) / bands->rows_a_band;
+}
+
+void make_first_pass_of_band(ring_bands* bands, int32_t band) {
+    int32_t y0, y1;
+    find_band_rows(bands, band, &y0, &y1);
+    // The band's dropped cells are listed in the worklist plane from the
+    // band's own first element on: a band drops at most its own cells.
+    int32_t* work = bands->work + y0 * bands->info->space_width;
+    bands->ends[band] = make_first_pass(bands->info, bands->now, bands->marks, work, y0, y1);
+}
+
+void follow_drops_inside_band(ring_bands* bands, int32_t band) {
+    int32_t y0, y1;
+    find_band_rows(bands, band, &y0, &y1);
+    const space_info* info = bands->info;
+    const int32_t w = info->space_width;
+    const int32_t h = info->space_height;
+    int32_t* work = bands->work + y0 * w;
+    int32_t end = bands->ends[band];
+    // Only the band's inner rows are counted again here: they and the
+    // rows next to them belong to this band alone, so no other thread
+    // reads or writes them now. Its first and last rows are counted again
+    // on one thread afterwards.
+    auto inner = [&](int32_t y) { return y > y0 && y < y1 - 1; };
+    for (int32_t next = 0; next < end; next++) {
+        const int32_t x = work[next] % w;
+        const int32_t y = work[next] / w;
+        const int32_t up = wrap_before(y, h);
+        const int32_t down = wrap_after(y, h);
+        if (inner(up)) end = recount_cell(info, bands->marks, work, end, x, up);
+        if (inner(y)) {
+            end = recount_cell(info, bands->marks, work, end, wrap_after(x, w), y);
+            end = recount_cell(info, bands->marks, work, end, wrap_before(x, w), y);
+        }
+        if (inner(down)) end = recount_cell(info, bands->marks, work, end, x, down);
+    }
+}
+
+void follow_dropped_marks(ring_bands* bands) {
+    // Every cell of the bands' first and last rows counted again (a cell
+    // whose neighbours all kept their marks counts 2 and stays), then the
+    // cells that drops on one thread, through the whole space: the
+    // worklist plane is free again.
+    const space_info* info = bands->info;
+    const int32_t w = info->space_width;
+    int32_t end = 0;
+    for (int32_t band = 0; band < bands->count; ++band) {
+        int32_t y0, y1;
+        find_band_rows(bands, band, &y0, &y1);
+        for (int32_t y : {y0, y1 - 1}) {
+            for (int32_t x = 0; x < w; ++x) end = recount_cell(info, bands->marks, bands->work, end, x, y);
+            if (y1 - 1 == y0) break;  // a band of one row
+        }
+    }
+    follow_drops(info, bands->marks, bands->work, end);
+}
+
+void copy_marks_of_band(ring_bands* bands, int32_t band) {
+    int32_t y0, y1;
+    find_band_rows(bands, band, &y0, &y1);
+    const int32_t w = bands->info->space_width;
+    for (int32_t i = y0 * w; i < y1 * w; i++) bands->work[i] = bands->marks[i];
 }

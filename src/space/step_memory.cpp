@@ -1,47 +1,81 @@
-// The step memory's storage: one block holding the table copy and the
-// tile flags, laid out once for one space size.
+// The step memory's storage: one block holding the table copy, the tile
+// flags, the two box and span arrays and the two row records, laid out once for one
+// space size.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "space/cell_space.h"
 #include "space/step_tiles.h"
 #include "space/step_rows.h"
+#include "system/machine.h"
 
 namespace {
 
-// The table copy is read by vector loops: it starts on a cache line.
-constexpr size_t TABLE_ALIGNMENT = 64;
+// The table copy is read by vector loops: it starts on a cache line, and
+// so does every array after it.
+constexpr size_t ALIGNMENT = 64;
 
-size_t count_space_tiles(const space_info* info) {
-    return static_cast<size_t>(count_tiles(info->space_width, TILE_WIDTH)) *
-           static_cast<size_t>(count_tiles(info->space_height, TILE_HEIGHT));
+size_t round_up(size_t bytes) {
+    return (bytes + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
 }
 
-// The copy's size rounded up so that the int32 column list after the two
-// byte flag arrays stays aligned whatever the tile count.
-constexpr size_t TABLE_BYTES = (COMPACT_TABLE_SIZE + 3) / 4 * 4;
+// The arrays in the order they are laid out, by their sizes.
+struct memory_layout {
+    size_t table, changed, boxes, spans, rows, columns;
+};
+
+memory_layout lay_out(const space_info* info) {
+    size_t across = static_cast<size_t>(count_tiles(info->space_width, TILE_WIDTH));
+    size_t down = static_cast<size_t>(count_tiles(info->space_height, TILE_HEIGHT));
+    size_t tiles = across * down;
+    return {round_up(COMPACT_TABLE_SIZE), round_up(tiles), round_up(tiles * sizeof(tile_box)),
+            round_up(tiles * TILE_HEIGHT * sizeof(tile_span)), round_up(down * sizeof(tile_row_changes)),
+            round_up(across * sizeof(int32_t))};
+}
+
+// Planes of more than an eighth of the last cache level (both planes
+// together more than a quarter) are written past the caches: the next
+// plane would be evicted before it is read again, and the cache is shared
+// with other cores. Measured: with half the cache as the bound, 2000 x
+// 2000 cost 1.46 times 1000 x 1000 a cell; with this one, about the same.
+int64_t choose_streaming_cells() {
+    return find_last_cache_bytes() / 8 / static_cast<int64_t>(sizeof(int32_t));
+}
 
 }  // namespace
 
 size_t count_step_memory_bytes(const space_info* info) {
-    size_t tiles = count_space_tiles(info);
-    size_t across = static_cast<size_t>(count_tiles(info->space_width, TILE_WIDTH));
-    return TABLE_ALIGNMENT + TABLE_BYTES + (2 * tiles + 3) / 4 * 4 + across * sizeof(int32_t);
+    memory_layout l = lay_out(info);
+    return ALIGNMENT + l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.rows + l.columns;
 }
 
 void set_up_step_memory(const space_info* info, step_memory* memory, void* storage) {
     uintptr_t start = reinterpret_cast<uintptr_t>(storage);
-    uint8_t* bytes = static_cast<uint8_t*>(storage) + (TABLE_ALIGNMENT - start % TABLE_ALIGNMENT) % TABLE_ALIGNMENT;
-    size_t tiles = count_space_tiles(info);
+    uint8_t* bytes = static_cast<uint8_t*>(storage) + (ALIGNMENT - start % ALIGNMENT) % ALIGNMENT;
+    memory_layout l = lay_out(info);
     memory->tiles_across = count_tiles(info->space_width, TILE_WIDTH);
     memory->tiles_down = count_tiles(info->space_height, TILE_HEIGHT);
+    memory->parity = 0;
+    memory->streaming_cells = choose_streaming_cells();
     memory->rule_bytes = bytes;
-    memory->changed = bytes + TABLE_BYTES;
-    memory->dirty = memory->changed + tiles;
-    memory->dirty_columns = reinterpret_cast<int32_t*>(bytes + TABLE_BYTES + (2 * tiles + 3) / 4 * 4);
+    memory->changed = bytes + l.table;
+    uint8_t* boxes = memory->changed + l.changed;
+    memory->boxes[0] = reinterpret_cast<tile_box*>(boxes);
+    memory->boxes[1] = reinterpret_cast<tile_box*>(boxes + l.boxes);
+    uint8_t* spans = boxes + 2 * l.boxes;
+    memory->spans[0] = reinterpret_cast<tile_span*>(spans);
+    memory->spans[1] = reinterpret_cast<tile_span*>(spans + l.spans);
+    uint8_t* rows = spans + 2 * l.spans;
+    memory->row_changes[0] = reinterpret_cast<tile_row_changes*>(rows);
+    memory->row_changes[1] = reinterpret_cast<tile_row_changes*>(rows + l.rows);
+    memory->dirty_columns = reinterpret_cast<int32_t*>(rows + 2 * l.rows);
+    // Clear, so that nothing reads undefined bytes; a fresh step rewrites all.
+    std::memset(bytes, 0, l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.rows);
     forget_step_memory(memory);
 }
 
 void forget_step_memory(step_memory* memory) {
     memory->fresh = 1;
+    memory->changed_tiles = static_cast<int64_t>(memory->tiles_across) * memory->tiles_down;
 }

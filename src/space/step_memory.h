@@ -1,5 +1,5 @@
 // The step memory: what the transition step carries from one generation to
-// the next (which tiles changed, the table copy), in storage that its
+// the next (where cells changed, the table copy), in storage that its
 // caller owns. allocate_cell_arrays (cell_space.h) sets one up for the
 // program; tests, benchmarks and other front ends may own theirs.
 #pragma once
@@ -9,20 +9,58 @@
 
 #include "driver/space_info.h"
 
+// The cells of one tile that changed in a step, as a rectangle in the
+// tile's own coordinates: columns [x0, x1) and rows [y0, y1) of the tile
+// (step_tiles.h). Every changed cell of the tile lies in it; x0 == x1
+// when none changed. A tile is at most 255 cells a side, so bytes do.
+struct tile_box {
+    uint8_t x0, x1, y0, y1;
+};
+
+// The cells of one row of a tile that changed in a step: columns [x0,
+// x1) of the tile; x0 == x1 when none did.
+struct tile_span {
+    uint8_t x0, x1;
+};
+
+// Which tiles of one tile row changed in a step: count of them, all in the
+// tile columns [first, last] (when count is 0, first and last mean
+// nothing).
+struct tile_row_changes {
+    int32_t count;
+    int32_t first;
+    int32_t last;
+};
+
 // What the step carries from one call to the next, owned by the caller
-// beside cells: which tiles of the space changed in the last step (a tile
-// where nothing changed, and nothing beside it, keeps its states and is not
-// computed again) and the rule table as one byte an entry. It belongs to
-// one cells array and one completed rule table; its storage is laid out
-// once, for one space size, and never grows.
+// beside cells. It belongs to one cells array and one completed rule
+// table; its storage is laid out once, for one space size, and never
+// grows.
+//
+// What the last step changed, for the display and any front end, is kept
+// in stable forms, row by row of tiles (tile ty * tiles_across + tx):
+// changed[tile] is 1 when a cell of the tile changed and 0 otherwise;
+// boxes[parity][tile] bounds the changed cells of each changed tile
+// (find_changed_boxes); spans[parity][tile * TILE_HEIGHT + row] bounds
+// those of each of its rows inside the box (find_changed_row_spans); and
+// row_changes[parity][ty] says which tiles of tile row ty changed
+// (find_changed_rows), so that a reader can pass over quiet rows and
+// columns. A cell outside every span has the same state in both planes.
+// Boxes and spans may hold unchanged cells too (a busy tile's rows are
+// taken whole), never miss a changed one.
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
     int32_t tiles_down;
-    int32_t fresh;           // 1: the next step computes every tile and copies the table first
+    int32_t fresh;           // 1: the next step computes every cell and copies the table first
+    int32_t parity;          // which of the two box arrays holds the last step's boxes
+    int64_t changed_tiles;   // tiles that changed in the last step (every tile when fresh)
+    int64_t streaming_cells; // planes of this many cells or more are written past the caches
     uint8_t* rule_bytes;     // the table copy, COMPACT_TABLE_SIZE bytes (step_rows.h)
     uint8_t* changed;        // per tile: a cell of it changed in the last step
-    uint8_t* dirty;          // per tile: to be computed in this step
-    int32_t* dirty_columns;  // scratch: the tile columns of one tile row being worked on
+    tile_box* boxes[2];      // per tile: the box of its changed cells, this step's and the last
+    tile_span* spans[2];     // per tile, TILE_HEIGHT rows each: the changed cells of each row
+    tile_row_changes* row_changes[2];  // per tile row: which of its tiles changed, as the boxes
+    int32_t* dirty_columns;  // scratch of tiles_across entries, for the display's lists of tiles
 };
 
 // The bytes of storage that a step memory for the space of info needs
@@ -30,10 +68,31 @@ struct step_memory {
 size_t count_step_memory_bytes(const space_info* info);
 
 // Lays memory out in storage, count_step_memory_bytes(info) bytes that the
-// caller keeps as long as the memory is used, and makes it fresh.
+// caller keeps as long as the memory is used, and makes it fresh. Reads
+// the size of the machine's last cache level once (system/machine.h).
 void set_up_step_memory(const space_info* info, step_memory* memory, void* storage);
 
 // Called by anything that writes cells between two steps, or gives the
 // table other entries: the next step computes every tile and copies the
 // table again.
 void forget_step_memory(step_memory* memory);
+
+// The boxes of the changed cells of the last step, one a tile in the
+// order of changed (valid after a step; a tile whose flag is 0 has an
+// empty box).
+inline const tile_box* find_changed_boxes(const step_memory* memory) {
+    return memory->boxes[memory->parity];
+}
+
+// Which tiles of each tile row changed in the last step, one entry a tile
+// row (valid after a step).
+inline const tile_row_changes* find_changed_rows(const step_memory* memory) {
+    return memory->row_changes[memory->parity];
+}
+
+// The spans of the changed cells of the last step, TILE_HEIGHT a tile in
+// the order of changed (valid after a step, for the rows inside a changed
+// tile's box; the span of a row of it where nothing changed is empty).
+inline const tile_span* find_changed_row_spans(const step_memory* memory) {
+    return memory->spans[memory->parity];
+}

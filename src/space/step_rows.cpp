@@ -35,17 +35,30 @@ step_row make_step_row(const step_band* band, int32_t y) {
 
 }  // namespace
 
-void compute_band_tiles_portable(const step_band* band, const int32_t* columns, int32_t count) {
+void compute_band_span_portable(const step_band* band, int32_t x0, int32_t x1) {
     for (int32_t y = band->first_row; y < band->end_row; ++y) {
         step_row r = make_step_row(band, y);
-        for (int32_t i = 0; i < count; ++i) {
-            compute_segment(&r, columns[i] * TILE_WIDTH, end_of_tile_column(columns[i], r.width));
-        }
+        compute_segment(&r, x0, x1);
     }
 }
 
-int32_t differs_portable(const int32_t* a, const int32_t* b, int32_t count) {
-    int32_t difference = 0;
-    for (int32_t k = 0; k < count; ++k) difference |= a[k] ^ b[k];
-    return difference;
+void compute_band_tiles_portable(const step_band* band, const int32_t* columns, int32_t count) {
+    for (int32_t i = 0; i < count;) {
+        int32_t j = i + 1;
+        while (j < count && columns[j] == columns[j - 1] + 1) ++j;
+        compute_band_span_portable(band, columns[i] * TILE_WIDTH, end_of_tile_column(columns[j - 1], band->width));
+        i = j;
+    }
+}
+
+int32_t find_first_difference_portable(const int32_t* a, const int32_t* b, int32_t count) {
+    int32_t k = 0;
+    while (k < count && a[k] == b[k]) ++k;
+    return k;
+}
+
+int32_t find_last_difference_portable(const int32_t* a, const int32_t* b, int32_t count) {
+    int32_t k = count;
+    while (k > 0 && a[k - 1] == b[k - 1]) --k;
+    return k;
 }

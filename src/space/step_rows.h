@@ -62,19 +62,30 @@ inline int32_t compute_inner_cell(const step_row* r, int32_t x) {
                                          r->row[x - 1])];
 }
 
-// Called by the step for each band of tiles with a dirty tile: computes
-// the tile columns columns[0 .. count), in rising order, of every row of
-// the band (tile column tx covers the cells [tx * TILE_WIDTH,
-// end_of_tile_column(tx, width)) of a row). Both paths write the same
+// Called by the step for each stretch of a band to be computed: the
+// cells [x0, x1) of every row of the band. Both paths write the same
 // states. Which cells changed the step finds out apart, once the band is
 // done: reading back at once what was just stored would stall the
 // processor.
+void compute_band_span_portable(const step_band* band, int32_t x0, int32_t x1);
+void compute_band_span_avx2(const step_band* band, int32_t x0, int32_t x1);
+
+// The same for the tile columns columns[0 .. count), in rising order, of
+// every row of the band (tile column tx covers the cells [tx *
+// TILE_WIDTH, end_of_tile_column(tx, width)) of a row); neighbouring
+// columns make one span.
 void compute_band_tiles_portable(const step_band* band, const int32_t* columns, int32_t count);
 void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count);
 
-// Nonzero when the count states from a and from b differ somewhere.
-int32_t differs_portable(const int32_t* a, const int32_t* b, int32_t count);
-int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count);
+// The first k in [0, count) where a[k] and b[k] differ, or count when
+// none does.
+int32_t find_first_difference_portable(const int32_t* a, const int32_t* b, int32_t count);
+int32_t find_first_difference_avx2(const int32_t* a, const int32_t* b, int32_t count);
+
+// One past the last k in [0, count) where a[k] and b[k] differ, or 0 when
+// none does.
+int32_t find_last_difference_portable(const int32_t* a, const int32_t* b, int32_t count);
+int32_t find_last_difference_avx2(const int32_t* a, const int32_t* b, int32_t count);
 
 // Makes the states written with streaming 1 visible to every later read;
 // called at the end of each band that streamed, before its changes are

@@ -229,49 +229,73 @@ int32_t find_run(const int32_t* columns, int32_t count, int32_t i, int32_t width
     return j;
 }
 
-// The rows of a band, stretch by stretch: each row of the current plane
-// from the one above the band to the one below it is packed once, into a
-// ring of three packed rows.
+// The cells [x0, x1) of the rows of a band, stretch by stretch: each row
+// of the current plane from the one above the band to the one below it is
+// packed once, into a ring of three packed rows.
 template <int streaming>
-__attribute__((target("avx2"))) void compute_band(const step_band* band, const int32_t* columns, int32_t count) {
+__attribute__((target("avx2"))) void compute_span(const step_band* band, int32_t x0, int32_t x1) {
     const int32_t* plane = band->current;
     int32_t width = band->width;
     int32_t height = band->height;
     int32_t first = band->first_row;
     byte_row rows[3];
-    for (int32_t i = 0, x0, x1; i < count;) {
-        i = find_run(columns, count, i, width, &x0, &x1);
-        for (int32_t x = x0; x < x1; x += STRIP) {
-            int32_t cells = x1 - x < STRIP ? x1 - x : STRIP;
-            pack_cells(row_at(plane, width, height, first - 1), width, x, cells, rows[0].cells);
-            pack_cells(row_at(plane, width, height, first), width, x, cells, rows[1].cells);
-            for (int32_t y = first; y < band->end_row; ++y) {
-                int32_t k = y - first;
-                stretch_rows s{&rows[k % 3], &rows[(k + 1) % 3], &rows[(k + 2) % 3],
-                               row_at(plane, width, height, y + 1), row_at(plane, width, height, y + 2), width, x};
-                compute_stretch<streaming>(s, band->rule_table, cells, band->next + static_cast<ptrdiff_t>(y) * width + x);
-            }
+    for (int32_t x = x0; x < x1; x += STRIP) {
+        int32_t cells = x1 - x < STRIP ? x1 - x : STRIP;
+        pack_cells(row_at(plane, width, height, first - 1), width, x, cells, rows[0].cells);
+        pack_cells(row_at(plane, width, height, first), width, x, cells, rows[1].cells);
+        for (int32_t y = first; y < band->end_row; ++y) {
+            int32_t k = y - first;
+            stretch_rows s{&rows[k % 3], &rows[(k + 1) % 3], &rows[(k + 2) % 3],
+                           row_at(plane, width, height, y + 1), row_at(plane, width, height, y + 2), width, x};
+            compute_stretch<streaming>(s, band->rule_table, cells, band->next + static_cast<ptrdiff_t>(y) * width + x);
         }
     }
 }
 
 }  // namespace
 
-void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count) {
+void compute_band_span_avx2(const step_band* band, int32_t x0, int32_t x1) {
     if (band->streaming) {
-        compute_band<1>(band, columns, count);
+        compute_span<1>(band, x0, x1);
     } else {
-        compute_band<0>(band, columns, count);
+        compute_span<0>(band, x0, x1);
     }
 }
 
-__attribute__((target("avx2"))) int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count) {
+void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count) {
+    for (int32_t i = 0, x0, x1; i < count;) {
+        i = find_run(columns, count, i, band->width, &x0, &x1);
+        compute_band_span_avx2(band, x0, x1);
+    }
+}
+
+// The 8-bit mask of the lanes where the eight states from a and from b
+// differ.
+__attribute__((target("avx2"))) inline uint32_t find_differing_lanes(const int32_t* a, const int32_t* b) {
+    __m256i equal = _mm256_cmpeq_epi32(load_eight(a), load_eight(b));
+    return ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) & 0xFFu;
+}
+
+__attribute__((target("avx2"))) int32_t find_first_difference_avx2(const int32_t* a, const int32_t* b,
+                                                                  int32_t count) {
     int32_t k = 0;
-    __m256i difference = _mm256_setzero_si256();
-    for (; k + 8 <= count; k += 8) difference = _mm256_or_si256(difference, _mm256_xor_si256(load_eight(a + k), load_eight(b + k)));
-    int32_t rest = 0;
-    for (; k < count; ++k) rest |= a[k] ^ b[k];
-    return rest | !_mm256_testz_si256(difference, difference);
+    for (; k + 8 <= count; k += 8) {
+        uint32_t lanes = find_differing_lanes(a + k, b + k);
+        if (lanes != 0) return k + __builtin_ctz(lanes);
+    }
+    while (k < count && a[k] == b[k]) ++k;
+    return k;
+}
+
+__attribute__((target("avx2"))) int32_t find_last_difference_avx2(const int32_t* a, const int32_t* b,
+                                                                 int32_t count) {
+    int32_t k = count;
+    for (; k >= 8; k -= 8) {
+        uint32_t lanes = find_differing_lanes(a + k - 8, b + k - 8);
+        if (lanes != 0) return k - 8 + 32 - __builtin_clz(lanes);
+    }
+    while (k > 0 && a[k - 1] == b[k - 1]) --k;
+    return k;
 }
 
 #else
@@ -284,12 +308,20 @@ int has_avx2() {
 
 void finish_streaming() {}
 
+void compute_band_span_avx2(const step_band* band, int32_t x0, int32_t x1) {
+    compute_band_span_portable(band, x0, x1);
+}
+
 void compute_band_tiles_avx2(const step_band* band, const int32_t* columns, int32_t count) {
     compute_band_tiles_portable(band, columns, count);
 }
 
-int32_t differs_avx2(const int32_t* a, const int32_t* b, int32_t count) {
-    return differs_portable(a, b, count);
+int32_t find_first_difference_avx2(const int32_t* a, const int32_t* b, int32_t count) {
+    return find_first_difference_portable(a, b, count);
+}
+
+int32_t find_last_difference_avx2(const int32_t* a, const int32_t* b, int32_t count) {
+    return find_last_difference_portable(a, b, count);
 }
 
 #endif

@@ -1,20 +1,145 @@
-// The step team. For now every thread count computes on the caller's
-// thread; the bands shared out among threads come next.
+// The step team: worker threads that wait for a round, take pieces of
+// work (tile rows, bands of ring marks) from a shared counter until none
+// is left, and report back; the caller's thread takes pieces too and then
+// waits for the last worker. Waiting spins a little (the next generation
+// of a running space follows within microseconds) and then sleeps on the
+// counter (a futex), so an idle or paused program costs nothing.
 #include "space/step_team.h"
 
+#include <atomic>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "space/cell_space.h"
 #include "space/ring_scan.h"
+#include "space/step_pass.h"
 #include "system/console.h"
 
-struct step_team {
-    int32_t threads;
+namespace {
+
+// Rounds of spinning before a waiting thread sleeps: some tens of
+// microseconds, about the time between two generations of a large space.
+constexpr int32_t SPIN_ROUNDS = 4000;
+
+// What one thread found in a round, on a cache line of its own.
+struct alignas(64) thread_slot {
+    int64_t changed_tiles;
 };
 
+void pause_a_moment() {
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Returns once value is no longer at.
+template <typename T>
+void wait_while(const std::atomic<T>& value, T at) {
+    for (int32_t i = 0; i < SPIN_ROUNDS; ++i) {
+        if (value.load(std::memory_order_acquire) != at) return;
+        pause_a_moment();
+    }
+    while (value.load(std::memory_order_acquire) == at) value.wait(at, std::memory_order_acquire);
+}
+
+}  // namespace
+
+struct step_team {
+    int32_t threads = 1;
+    int64_t threshold = TEAM_MIN_CELLS;
+    std::vector<std::thread> workers;
+    std::vector<thread_slot> slots;
+    alignas(64) std::atomic<uint32_t> round{0};
+    alignas(64) std::atomic<int32_t> busy{0};
+    alignas(64) std::atomic<int32_t> next_piece{0};
+    // The work of the round, set by the caller before it starts the round.
+    void (*work)(step_team* team, int32_t thread) = nullptr;
+    int32_t stopping = 0;
+    step_pass pass{};
+    int32_t row_run = 1;  // tile rows a piece of a generation
+    ring_bands rings{};
+};
+
+namespace {
+
+// A worker's life: wait for a round, do its share, report; until stopped.
+void work_rounds(step_team* team, int32_t thread) {
+    uint32_t seen = 0;
+    for (;;) {
+        wait_while(team->round, seen);
+        seen = team->round.load(std::memory_order_acquire);
+        if (team->stopping) return;
+        team->work(team, thread);
+        if (team->busy.fetch_sub(1, std::memory_order_acq_rel) == 1) team->busy.notify_one();
+    }
+}
+
+// Runs work on every thread of the team, the caller's as thread 0, and
+// returns when all are done.
+void run_round(step_team* team, void (*work)(step_team*, int32_t)) {
+    team->work = work;
+    team->next_piece.store(0, std::memory_order_relaxed);
+    team->busy.store(team->threads - 1, std::memory_order_relaxed);
+    team->round.fetch_add(1, std::memory_order_acq_rel);
+    team->round.notify_all();
+    work(team, 0);
+    for (int32_t left; (left = team->busy.load(std::memory_order_acquire)) != 0;) wait_while(team->busy, left);
+}
+
+// A share of a generation: runs of neighbouring tile rows from the shared
+// counter, about ROW_RUNS_A_THREAD a thread, so that a thread reads the
+// rows at the edge of a tile row while they are still in its caches, and
+// a thread slowed down by others on its core is waited for little.
+constexpr int32_t ROW_RUNS_A_THREAD = 4;
+
+void compute_rows(step_team* team, int32_t thread) {
+    int64_t changed = 0;
+    const int32_t down = team->pass.memory->tiles_down;
+    const int32_t run = team->row_run;
+    for (int32_t piece; (piece = team->next_piece.fetch_add(1, std::memory_order_relaxed)) * run < down;) {
+        int32_t end = (piece + 1) * run < down ? (piece + 1) * run : down;
+        for (int32_t ty = piece * run; ty < end; ++ty) changed += compute_tile_row(&team->pass, ty);
+    }
+    team->slots[thread].changed_tiles = changed;
+}
+
+// A share of the ring marks' first pass: bands from the shared counter.
+void mark_bands(step_team* team, int32_t) {
+    for (int32_t band; (band = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < team->rings.count;) {
+        make_first_pass_of_band(&team->rings, band);
+    }
+}
+
+// A share of the following of dropped cells inside the bands.
+void follow_bands(step_team* team, int32_t) {
+    for (int32_t band; (band = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < team->rings.count;) {
+        follow_drops_inside_band(&team->rings, band);
+    }
+}
+
+// A share of the copy of the final marks into the second plane.
+void copy_bands(step_team* team, int32_t) {
+    for (int32_t band; (band = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < team->rings.count;) {
+        copy_marks_of_band(&team->rings, band);
+    }
+}
+
+}  // namespace
+
 step_team* start_step_team(int32_t threads) {
-    step_team* team = new (std::nothrow) step_team{threads < 1 ? 1 : threads};
+    if (threads < 1) threads = 1;
+    step_team* team = new (std::nothrow) step_team;
     if (team == nullptr) end_with_message("Not enough memory for %d threads.\n", threads);
+    team->threads = threads;
+    team->slots.resize(static_cast<size_t>(threads));
+    try {
+        team->workers.reserve(static_cast<size_t>(threads - 1));
+        for (int32_t thread = 1; thread < threads; ++thread) team->workers.emplace_back(work_rounds, team, thread);
+    } catch (const std::system_error&) {
+        end_with_message("%d threads cannot be started.\n", threads);
+    }
     return team;
 }
 
@@ -22,16 +147,58 @@ int32_t count_team_threads(const step_team* team) {
     return team->threads;
 }
 
+int32_t fit_team_threads(const space_info* info, int32_t threads) {
+    int64_t cells = static_cast<int64_t>(info->space_width) * info->space_height;
+    int64_t most = cells / TEAM_CELLS_A_THREAD;
+    if (most < 1) most = 1;
+    return threads < most ? threads : static_cast<int32_t>(most);
+}
+
+void set_team_threshold(step_team* team, int64_t cells) {
+    team->threshold = cells;
+}
+
+void compute_generation_on_team_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                                     step_memory* memory, step_team* team, step_path path) {
+    // The last step's changed tiles, each with its neighbours, bound the
+    // work of this one.
+    int64_t expected = memory->changed_tiles * TILE_WIDTH * TILE_HEIGHT;
+    if (team->threads == 1 || memory->tiles_down < 2 || expected < team->threshold) {
+        compute_generation_on_path(info, cells, rule_table, memory, path);
+        return;
+    }
+    begin_step_pass(info, cells, rule_table, memory, path, &team->pass);
+    int32_t run = memory->tiles_down / (team->threads * ROW_RUNS_A_THREAD);
+    team->row_run = run < 1 ? 1 : run;
+    run_round(team, compute_rows);
+    int64_t changed_tiles = 0;
+    for (const thread_slot& slot : team->slots) changed_tiles += slot.changed_tiles;
+    end_step_pass(&team->pass, changed_tiles);
+}
+
 void compute_generation_on_team(const space_info* info, int32_t* cells, const int32_t* rule_table,
-                                step_memory* memory, step_team*) {
-    compute_generation(info, cells, rule_table, memory);
+                                step_memory* memory, step_team* team) {
+    compute_generation_on_team_path(info, cells, rule_table, memory, team, choose_step_path());
 }
 
 void compute_ring_marks_on_team(const space_info* info, const int32_t* cells, int32_t* scan_buffer,
-                                step_team*) {
-    compute_ring_marks(info, cells, scan_buffer);
+                                step_team* team) {
+    int64_t size = static_cast<int64_t>(info->space_width) * info->space_height;
+    if (team->threads == 1 || info->space_height < 2 || size < team->threshold) {
+        compute_ring_marks(info, cells, scan_buffer);
+        return;
+    }
+    begin_ring_bands(info, cells, scan_buffer, team->threads, &team->rings);
+    run_round(team, mark_bands);
+    run_round(team, follow_bands);
+    follow_dropped_marks(&team->rings);
+    run_round(team, copy_bands);
 }
 
 void stop_step_team(step_team* team) {
+    team->stopping = 1;
+    team->round.fetch_add(1, std::memory_order_acq_rel);
+    team->round.notify_all();
+    for (std::thread& worker : team->workers) worker.join();
     delete team;
 }

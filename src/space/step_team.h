@@ -1,31 +1,57 @@
-// A team of threads that computes a generation together: the space is cut
-// into bands of tile rows, and every thread count gives exactly the same
-// planes, tile flags and ring marks as one thread. The team is started
-// once, before the first generation, and its threads wait between
-// generations; nothing is allocated per generation.
+// A team of threads that computes a generation together: the tile rows of
+// the space are handed out to the threads one at a time, and every thread
+// count gives exactly the same planes, tile flags, boxes and ring marks as
+// one thread. The team is started once, before the first generation, and
+// its threads wait between generations; nothing is allocated per
+// generation, and the step memory stays the caller's.
 //
-// Start reading at start_step_team.
+// Start reading at start_step_team; the work itself is in step_pass.h.
 #pragma once
 
 #include <cstdint>
 
 #include "driver/space_info.h"
 #include "space/step_memory.h"
+#include "space/step_tiles.h"
 
 struct step_team;
 
 // Called once by a front end before its first generation: a team of
-// threads threads (at least 1; 1 computes on the caller's thread alone).
-// Ends the process with a message when the threads cannot be had.
+// threads threads (at least 1; 1 computes on the caller's thread alone,
+// which is always one of the team). Ends the process with a message when
+// the threads cannot be had.
 step_team* start_step_team(int32_t threads);
 
 // The number of threads of the team.
 int32_t count_team_threads(const step_team* team);
 
+// The threads worth starting for a space of info when threads are asked
+// for: one for every TEAM_CELLS_A_THREAD cells at least, so that a small
+// space, whose generation costs less than waking a thread, keeps one.
+int32_t fit_team_threads(const space_info* info, int32_t threads);
+
+// Cells of a space for each thread fit_team_threads gives it: a few
+// hundred microseconds of work, against some ten for waking the threads.
+constexpr int64_t TEAM_CELLS_A_THREAD = int64_t{1} << 18;
+
 // compute_generation (cell_space.h) on the team's threads: the same next
-// plane and the same tile flags in memory.
+// plane and the same tile flags and boxes in memory. A generation whose
+// last step changed less than the team's threshold in cells is computed on
+// the caller's thread alone.
 void compute_generation_on_team(const space_info* info, int32_t* cells, const int32_t* rule_table,
                                 step_memory* memory, step_team* team);
+
+// The same on a chosen path, for tests and benchmarks.
+void compute_generation_on_team_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                                     step_memory* memory, step_team* team, step_path path);
+
+// Sets the threshold: generations that are expected to compute fewer
+// cells than cells run on the caller's thread. Starts at
+// TEAM_MIN_CELLS; tests set 0 so that small spaces use every thread.
+void set_team_threshold(step_team* team, int64_t cells);
+
+// Below this many cells a generation does not gain from threads.
+constexpr int64_t TEAM_MIN_CELLS = int64_t{1} << 16;
 
 // compute_ring_marks (ring_scan.h) on the team's threads, where that gains:
 // the same marks in both planes of scan_buffer.

@@ -11,8 +11,11 @@
 #include "space/cell_space.h"
 
 // Tiles are TILE_WIDTH cells wide (a few cache lines of a row) and
-// TILE_HEIGHT rows high: small enough that a quiet space costs little,
-// large enough that their flags cost nothing.
+// TILE_HEIGHT rows high: the changes are tracked a row of a tile at a
+// time, so tiles this large cost little in a quiet space, and few enough
+// that their records cost nothing in a busy one (32 x 8 and 16 x 8 tiles
+// measured no better on the default example and slower on busy fields).
+// A tile side must stay below 256 (tile_box and tile_span hold bytes).
 constexpr int32_t TILE_WIDTH = 64;
 constexpr int32_t TILE_HEIGHT = 16;
 

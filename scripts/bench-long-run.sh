@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Long runs: the whole program on the memory driver, drawing off, runs the
+# default example (200 x 200) for GENERATIONS generations (default 10^6),
+# this build against another build of the program (BASE, the path of its
+# kessarin binary), alternately ROUNDS times (default 3); prints the
+# medians and their ratio.
+# Usage: BASE=/path/to/other/kessarin scripts/bench-long-run.sh [ROUNDS] [GENERATIONS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-3}
+generations=${2:-1000000}
+build=${BUILD_DIR:-build}
+base=${BASE:?set BASE to the kessarin binary to compare with}
+events=$(mktemp)
+trap 'rm -f "$events"' EXIT
+# "right" resumes; every generation then takes one request.
+printf 'key v\nright\nidle %d\nend\n' "$((generations - 1))" > "$events"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+run_ms() {
+  local start end
+  start=$(date +%s%N)
+  (cd examples && GRX20DRV=memory GRX20EVENTS="$events" "$1" </dev/null)
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000000 ))
+}
+
+ours=() theirs=()
+for ((round = 0; round < rounds; ++round)); do
+  ours+=("$(run_ms "$PWD/$build/kessarin")")
+  theirs+=("$(run_ms "$base")")
+done
+o=$(printf '%s\n' "${ours[@]}" | median)
+t=$(printf '%s\n' "${theirs[@]}" | median)
+echo "this build:  $o ms for $generations generations (median of $rounds)"
+echo "other build: $t ms"
+awk -v o="$o" -v t="$t" 'BEGIN { printf "speed-up: %.2f\n", t / o }'

@@ -1,0 +1,47 @@
+// One generation of the step as work that threads can share: a pass is
+// begun once, then every tile row is computed exactly once, by any thread
+// and in any order, then the pass is ended. compute_generation
+// (cell_space.h) does all the rows itself; the step team (step_team.h)
+// hands them out to its threads. Start reading at step.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/space_info.h"
+#include "space/step_memory.h"
+#include "space/step_tiles.h"
+
+// What every tile row of one generation reads: the planes, the path, and
+// the boxes of the last step (read only during the pass), and where this
+// step's boxes go. Tile row ty writes only the next plane's rows of that
+// tile row and the entries of row ty in changed, boxes, spans and rows, so tile
+// rows can be computed at the same time.
+struct step_pass {
+    const space_info* info;
+    const int32_t* current;
+    int32_t* next;
+    step_memory* memory;
+    step_path path;
+    int32_t streaming;           // 1: the next plane is written past the caches
+    int32_t fresh;               // 1: every cell is computed
+    const tile_box* last_boxes;  // the boxes and row counts of the last step
+    const tile_span* last_spans;
+    const tile_row_changes* last_rows;
+    tile_box* boxes;             // this step's
+    tile_span* spans;
+    tile_row_changes* rows;
+};
+
+// Called once a generation before any tile row: checks that memory
+// belongs to the space, copies the table when the memory is fresh, and
+// fills pass.
+void begin_step_pass(const space_info* info, int32_t* cells, const int32_t* rule_table,
+                     step_memory* memory, step_path path, step_pass* pass);
+
+// Computes the cells of tile row ty that can change and records which
+// changed; returns how many of its tiles changed. Allocates nothing.
+int32_t compute_tile_row(const step_pass* pass, int32_t ty);
+
+// Called once after every tile row is done, with the sum of what
+// compute_tile_row returned: this step's boxes become the last step's.
+void end_step_pass(const step_pass* pass, int64_t changed_tiles);
