@@ -38,6 +38,11 @@ extra[fuzz_event_file]="-max_len=8192 -dict=$root/tests/fuzz/event_file.dict"
 # The batch tool's command line: one word a line, and its option words.
 extra[fuzz_batch_command_line]="-max_len=512 -dict=$root/tests/fuzz/batch_command_line.dict"
 
+# The targets write each input into a folder under TMPDIR: one of this
+# run's own, removed when the run ends.
+inputs=$(mktemp -d)
+trap 'rm -rf "$inputs"' EXIT
+export TMPDIR=$inputs
 
 mkdir -p "$build/artifacts" "$build/logs"
 pids=()
