@@ -91,3 +91,15 @@ run_folder() {
 print_script_help() {
   awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$1"
 }
+
+# Called with what follows a script's own arguments: nothing, or "--" and
+# the options to hand to kessarin-batch. Sets the array batch_options to
+# those options; calls the script's usage function (which ends the script)
+# when something other than "--" comes first.
+read_batch_options() {
+  batch_options=()
+  [ $# -gt 0 ] || return 0
+  [ "$1" = -- ] || usage
+  shift
+  batch_options=("$@")
+}

@@ -31,11 +31,7 @@ usage() {
 [ $# -ge 3 ] || usage
 job_file=$1 run=$2 results=$3
 shift 3
-if [ $# -gt 0 ]; then
-  [ "$1" = -- ] || usage
-  shift
-fi
-extra_options=("$@")
+read_batch_options "$@"
 
 read_job_run "$job_file" "$run"
 make_job_options "$job_file"
@@ -55,7 +51,7 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 { write_csv_row run "${job_names[@]}"; write_csv_row "$run" "${job_values[@]}"; } >"$work/params.csv"
-command=("$batch" "${job_options[@]}" "${extra_options[@]}" --stats=stats.csv --quiet)
+command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet)
 printf '%q ' "${command[@]}" | sed 's/ $/\n/' >"$work/command.txt"
 
 started=$(date -u +%Y-%m-%dT%H:%M:%SZ)

@@ -40,11 +40,7 @@ shift $((OPTIND - 1))
 [ $# -ge 2 ] || usage
 job_file=$(realpath -m -- "$1") results=$2
 shift 2
-if [ $# -gt 0 ]; then
-  [ "$1" = -- ] || usage
-  shift
-fi
-batch_options=("$@")
+read_batch_options "$@"
 threads_given=0
 for option in "${batch_options[@]}"; do
   case $option in -t|-t*|--threads|--threads=*) threads_given=1 ;; esac
