@@ -22,12 +22,7 @@
 # one in this repository's build/ folder.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
-case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
-
-usage() {
-  echo "usage: run-one.sh JOBFILE RUN RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2
-  exit 2
-}
+begin_sweep_script "run-one.sh JOBFILE RUN RESULTS [-- KESSARIN_BATCH_OPTIONS...]" "$@"
 [ $# -ge 3 ] || usage
 job_file=$1 run=$2 results=$3
 shift 3

@@ -18,12 +18,7 @@
 # is 0 when every run succeeded and the summary is whole, else 1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
-case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
-
-usage() {
-  echo "usage: sweep-parallel.sh [-j JOBS] [-S LOGINS] [-r] JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2
-  exit 2
-}
+begin_sweep_script "sweep-parallel.sh [-j JOBS] [-S LOGINS] [-r] JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" "$@"
 cores=$(nproc)
 jobs=$cores
 logins=()

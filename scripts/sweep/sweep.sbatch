@@ -29,11 +29,7 @@ sweep_dir=${KESSARIN_SWEEP_DIR:-${SLURM_SUBMIT_DIR:-.}/scripts/sweep}
   exit 1
 }
 source "$sweep_dir/jobfile.sh"
-
-usage() {
-  echo "usage: sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2
-  exit 2
-}
+usage_line="sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]"
 [ $# -ge 2 ] || usage
 job_file=$1 results=$2
 shift 2
