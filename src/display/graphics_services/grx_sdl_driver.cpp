@@ -8,8 +8,6 @@
 // is not held up by the window.
 // A request that comes right after the last one with nothing drawn in
 // between, again and again, is a paused run spinning: it sleeps a little.
-#include <SDL.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "system/console.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
+#include "display/graphics_services/grx_sdl_library.h"  // SDL itself, loaded on the first call
 
 namespace {
 
