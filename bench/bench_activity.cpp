@@ -18,39 +18,20 @@
 
 #include "driver/space_info.h"
 #include "images/image_file.h"
-#include "support/bare_space.h"
-#include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/ring_scan.h"
 #include "space/step_team.h"
+#include "step_space.h"
 #include "system/machine.h"
 
 namespace {
 
-struct bench_space {
-    space_info info;
-    std::vector<int32_t> cells;
-    std::vector<int32_t> rule_table;
-    std::vector<unsigned char> step_storage;
-    step_memory memory;
-};
-
-bench_space make_space(int32_t width, int32_t height) {
-    bench_space space;
-    space.info = make_bare_space_info(width, height);
-    space.cells.assign(2 * static_cast<size_t>(width) * height, 0);
-    space.rule_table.resize(NUM_SITUATIONS);
-    space.step_storage.resize(count_step_memory_bytes(&space.info));
-    set_up_step_memory(&space.info, &space.memory, space.step_storage.data());
-    return space;
-}
-
 // The default example in a side x side space, run for 200 generations so
 // that the first generation's whole computation is behind it.
-bench_space make_example_space(int32_t side) {
+step_space make_example_space(int32_t side) {
     const std::string examples = std::string(KESSARIN_SOURCE_DIR) + "/examples/";
-    bench_space space = make_space(side, side);
+    step_space space = make_step_space(side, side);
     load_rule(space.rule_table.data(), (examples + "rulekess").c_str());
     set_undefined_rule(space.rule_table.data());
     std::string names = examples + "13-2.img";
@@ -63,64 +44,33 @@ bench_space make_example_space(int32_t side) {
 
 // Random states in the w x h rectangle at the centre; the table random,
 // with 0 staying 0 when confined is 1 (activity stays in the rectangle).
-bench_space make_random_space(int32_t side, int32_t w, int32_t h, int confined) {
-    bench_space space = make_space(side, side);
+step_space make_random_space(int32_t side, int32_t w, int32_t h, int confined) {
+    step_space space = make_step_space(side, side);
     std::mt19937 random(12345);
-    for (int i = 0; i < NUM_SITUATIONS; ++i) {
-        int cell = i / (NUM_SITUATIONS / NUM_STATES);
-        space.rule_table[i] = confined ? (cell == 0 ? 0 : 1 + static_cast<int32_t>(random() % 8))
-                                       : static_cast<int32_t>(random() % 9);
-    }
-    int32_t x0 = (side - w) / 2;
-    int32_t y0 = (side - h) / 2;
-    for (int32_t y = y0; y < y0 + h; ++y) {
-        for (int32_t x = x0; x < x0 + w; ++x) {
-            space.cells[static_cast<size_t>(y) * side + x] = static_cast<int32_t>(random() % 9);
-        }
-    }
+    fill_random_rule(&space, confined, &random);
+    fill_random_cells(&space, (side - w) / 2, (side - h) / 2, w, h, &random);
     return space;
 }
 
-void count_cells(benchmark::State& state, const bench_space& space) {
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(space.info.space_width) *
-                            space.info.space_height);
-}
-
 void BM_default_example_step(benchmark::State& state) {
-    bench_space space = make_example_space(static_cast<int32_t>(state.range(0)));
-    for (auto _ : state) {
-        step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
-        benchmark::ClobberMemory();
-    }
-    count_cells(state, space);
+    step_space space = make_example_space(static_cast<int32_t>(state.range(0)));
+    run_production_step(state, &space);
 }
 
 void BM_default_example_reference(benchmark::State& state) {
-    bench_space space = make_example_space(static_cast<int32_t>(state.range(0)));
-    for (auto _ : state) {
-        reference_step_generation(&space.info, space.cells.data(), space.rule_table.data());
-        benchmark::ClobberMemory();
-    }
-    count_cells(state, space);
+    step_space space = make_example_space(static_cast<int32_t>(state.range(0)));
+    run_reference_step(state, &space);
 }
 
 void BM_busy_region_8192_production(benchmark::State& state) {
-    bench_space space = make_random_space(8192, 30, 30, 1);
+    step_space space = make_random_space(8192, 30, 30, 1);
     step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
-    for (auto _ : state) {
-        step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
-        benchmark::ClobberMemory();
-    }
-    count_cells(state, space);
+    run_production_step(state, &space);
 }
 
 void BM_busy_region_8192_reference(benchmark::State& state) {
-    bench_space space = make_random_space(8192, 30, 30, 1);
-    for (auto _ : state) {
-        reference_step_generation(&space.info, space.cells.data(), space.rule_table.data());
-        benchmark::ClobberMemory();
-    }
-    count_cells(state, space);
+    step_space space = make_random_space(8192, 30, 30, 1);
+    run_reference_step(state, &space);
 }
 
 int32_t team_size(benchmark::State& state) {
@@ -131,7 +81,7 @@ int32_t team_size(benchmark::State& state) {
 // outside the timing.
 void BM_random_step_on_team(benchmark::State& state) {
     int32_t side = static_cast<int32_t>(state.range(0));
-    bench_space space = make_random_space(side, side, side, 0);
+    step_space space = make_random_space(side, side, side, 0);
     step_team* team = start_step_team(team_size(state));
     compute_generation_on_team(&space.info, space.cells.data(), space.rule_table.data(), &space.memory, team);
     exchange_planes(&space.info);
@@ -147,7 +97,7 @@ void BM_random_step_on_team(benchmark::State& state) {
 
 void BM_random_ring_marks_on_team(benchmark::State& state) {
     int32_t side = static_cast<int32_t>(state.range(0));
-    bench_space space = make_random_space(side, side, side, 0);
+    step_space space = make_random_space(side, side, side, 0);
     std::vector<int32_t> buffer(space.cells.size());
     step_team* team = start_step_team(team_size(state));
     for (auto _ : state) {

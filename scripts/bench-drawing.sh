@@ -10,6 +10,7 @@
 # Usage: scripts/bench-drawing.sh [ROUNDS]   (after make test; BUILD_DIR, GENERATIONS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench-lib.sh
 rounds=${1:-5}
 generations=${GENERATIONS:-300}
 build=${BUILD_DIR:-build}
@@ -38,7 +39,6 @@ cpu_us() {
       -pixel "$2" -screen "$side" "$side" </dev/null >/dev/null 2>&1; times) | tail -1 |
     awk '{ split($1, u, "m"); split($2, s, "m"); printf "%d", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1e6 }'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A runs
 for ((round = 0; round < rounds; ++round)); do

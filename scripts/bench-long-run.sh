@@ -7,23 +7,16 @@
 # Usage: BASE=/path/to/other/kessarin scripts/bench-long-run.sh [ROUNDS] [GENERATIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench-lib.sh
 rounds=${1:-3}
 generations=${2:-1000000}
 build=${BUILD_DIR:-build}
 base=${BASE:?set BASE to the kessarin binary to compare with}
 events=$(mktemp)
 trap 'rm -f "$events"' EXIT
-# "right" resumes; every generation then takes one request.
-printf 'key v\nright\nidle %d\nend\n' "$((generations - 1))" > "$events"
+write_run_events "$generations" "$events"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-run_ms() {
-  local start end
-  start=$(date +%s%N)
-  (cd examples && GRX20DRV=memory GRX20EVENTS="$events" "$1" </dev/null)
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
-}
+run_ms() { echo $(( $(time_example_run_us "$1" "$events") / 1000 )); }
 
 ours=() theirs=()
 for ((round = 0; round < rounds; ++round)); do

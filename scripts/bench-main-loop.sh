@@ -6,22 +6,16 @@
 # Usage: scripts/bench-main-loop.sh [ROUNDS]   (after make test, which builds the benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench-lib.sh
 rounds=${1:-5}
 build=${BUILD_DIR:-build}
 events=$(mktemp)
 trap 'rm -f "$events"' EXIT
-# "right" resumes; each generation then takes one request: 19999 idle ones,
-# and the 20000th generation's request reaches "end".
-printf 'key v\nright\nidle 19999\nend\n' > "$events"
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+write_run_events 20000 "$events"
 
 process_ms=() step_ms=()
 for ((round = 0; round < rounds; ++round)); do
-  start=$(date +%s%N)
-  (cd examples && GRX20DRV=memory GRX20EVENTS="$events" "../$build/kessarin" </dev/null)
-  end=$(date +%s%N)
-  process_ms+=("$(( (end - start) / 1000 ))")
+  process_ms+=("$(time_example_run_us "../$build/kessarin" "$events")")
   step_ms+=("$("$build/bench/kessarin_bench" --benchmark_filter=BM_DefaultExampleBareSteps \
       --benchmark_format=csv 2>/dev/null | awk -F, '/BM_DefaultExampleBareSteps/ { printf "%d", $3 * 1000 }')")
 done

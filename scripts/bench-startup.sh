@@ -15,6 +15,7 @@
 # peer of another build, to measure an older build against it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench-lib.sh
 rounds=${1:-5}
 build=${BUILD_DIR:-build}
 binary=$(realpath "$build/kessarin")
@@ -49,7 +50,6 @@ wall_us() {
   end=$(date +%s%N)
   echo $(( (end - start) / 1000 ))
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 printf 'saved.img\nk' > "$work/name.in"
 printf 'run.img\nk' > "$work/run.in"
 : > "$work/empty.in"

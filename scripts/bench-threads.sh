@@ -9,6 +9,7 @@
 # Usage: scripts/bench-threads.sh [ROUNDS] [SIDE]   (after make build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench-lib.sh
 rounds=${1:-3}
 side=${2:-4096}
 build=${BUILD_DIR:-build}
@@ -17,16 +18,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 awk -v side="$side" 'BEGIN { srand(20261224); for (y = 0; y < side; ++y) { line = "";
   for (x = 0; x < side; ++x) line = line int(rand() * 9); print line } }' > "$work/random.img"
-for n in "$short" "$long"; do printf 'key v\nright\nidle %d\nend\n' "$((n - 1))" > "$work/events$n"; done
+for n in "$short" "$long"; do write_run_events "$n" "$work/events$n"; done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 run_ms() {
-  local start end
-  start=$(date +%s%N)
-  (cd examples && KESSARIN_THREADS=$1 GRX20DRV=memory GRX20EVENTS="$work/events$2" "../$build/kessarin" \
-      -space "$side" "$side" -screen "$side" "$side" -pixel 1 -image "$work/random.img" </dev/null)
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
+  local us
+  us=$(KESSARIN_THREADS=$1 time_example_run_us "../$build/kessarin" "$work/events$2" \
+      -space "$side" "$side" -screen "$side" "$side" -pixel 1 -image "$work/random.img")
+  echo $((us / 1000))
 }
 
 all=$(nproc)

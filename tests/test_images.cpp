@@ -10,20 +10,11 @@
 
 #include "driver/space_info.h"
 #include "images/image_file.h"
+#include "support/exact_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-// A regular expression that matches text exactly, for the death tests.
-std::string exactly(const std::string& text) {
-    std::string pattern = "^";
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "$";
-}
 
 class ImageTest : public testing::Test {
   protected:

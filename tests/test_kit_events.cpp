@@ -11,6 +11,7 @@
 
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
+#include "support/exact_text.h"
 #include "support/files.h"
 #include "support/memory_screen.h"
 
@@ -136,15 +137,6 @@ TEST_F(events_test, shot_lines_write_the_screen_without_taking_a_request) {
     EXPECT_EQ(pixel_at(b, 10, 9), 0u);
     EXPECT_EQ(pixel_at(c, 0, 0), 0x00ff00u);
     EXPECT_EQ(read_screen_shot(folder / "a.png").rgb, b.rgb);
-}
-
-std::string escape_for_regex(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
 }
 
 TEST_F(events_test, a_bad_line_ends_the_run_with_its_line_number) {

@@ -21,20 +21,11 @@
 #include "images/rle_file.h"
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
+#include "support/exact_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-// A regular expression that matches text exactly, for the death tests.
-std::string exactly(const std::string& text) {
-    std::string pattern = "^";
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "$";
-}
 
 // Test names of the case tables: "case" and the row's number.
 template <typename T>

@@ -5,6 +5,6 @@
 #   count-runs.sh JOBFILE
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
-case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
-[ $# -eq 1 ] || { echo "usage: count-runs.sh JOBFILE" >&2; exit 2; }
+begin_sweep_script "count-runs.sh JOBFILE" "$@"
+[ $# -eq 1 ] || usage
 count_job_runs "$1"

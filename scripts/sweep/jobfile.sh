@@ -91,3 +91,30 @@ run_folder() {
 print_script_help() {
   awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$1"
 }
+
+# Called first by every sweep script with its usage line and its own
+# arguments: -h or --help prints the script's help (print_script_help) and
+# ends it with status 0; otherwise the line is kept for usage.
+begin_sweep_script() {
+  usage_line=$1
+  case ${2:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
+}
+
+# Writes "usage: " and the script's usage line to standard error and ends
+# the script with status 2: a wrong command line.
+usage() {
+  echo "usage: $usage_line" >&2
+  exit 2
+}
+
+# Called with what follows a script's own arguments: nothing, or "--" and
+# the options to hand to kessarin-batch. Sets the array batch_options to
+# those options; calls usage (which ends the script) when something other
+# than "--" comes first.
+read_batch_options() {
+  batch_options=()
+  [ $# -gt 0 ] || return 0
+  [ "$1" = -- ] || usage
+  shift
+  batch_options=("$@")
+}

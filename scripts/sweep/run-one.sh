@@ -22,20 +22,11 @@
 # one in this repository's build/ folder.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
-case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
-
-usage() {
-  echo "usage: run-one.sh JOBFILE RUN RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2
-  exit 2
-}
+begin_sweep_script "run-one.sh JOBFILE RUN RESULTS [-- KESSARIN_BATCH_OPTIONS...]" "$@"
 [ $# -ge 3 ] || usage
 job_file=$1 run=$2 results=$3
 shift 3
-if [ $# -gt 0 ]; then
-  [ "$1" = -- ] || usage
-  shift
-fi
-extra_options=("$@")
+read_batch_options "$@"
 
 read_job_run "$job_file" "$run"
 make_job_options "$job_file"
@@ -55,7 +46,7 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 { write_csv_row run "${job_names[@]}"; write_csv_row "$run" "${job_values[@]}"; } >"$work/params.csv"
-command=("$batch" "${job_options[@]}" "${extra_options[@]}" --stats=stats.csv --quiet)
+command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet)
 printf '%q ' "${command[@]}" | sed 's/ $/\n/' >"$work/command.txt"
 
 started=$(date -u +%Y-%m-%dT%H:%M:%SZ)

@@ -12,9 +12,9 @@
 # summary, and the status is then 1: the summary of the others is written.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
-case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
+begin_sweep_script "summarize.sh JOBFILE RESULTS [SUMMARY]" "$@"
 
-[ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: summarize.sh JOBFILE RESULTS [SUMMARY]" >&2; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] || usage
 job_file=$1 results=$2 summary=${3:-$2/summary.csv}
 [ -r "$job_file" ] && [ -f "$job_file" ] || { echo "kessarin-sweep: job file \"$job_file\" cannot be read." >&2; exit 1; }
 runs=$(awk -v mode=all -f "$sweep_dir/jobfile.awk" "$job_file") || exit 1

@@ -18,12 +18,7 @@
 # is 0 when every run succeeded and the summary is whole, else 1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/jobfile.sh"
-case ${1:-} in -h|--help) print_script_help "$0"; exit 0 ;; esac
-
-usage() {
-  echo "usage: sweep-parallel.sh [-j JOBS] [-S LOGINS] [-r] JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2
-  exit 2
-}
+begin_sweep_script "sweep-parallel.sh [-j JOBS] [-S LOGINS] [-r] JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" "$@"
 cores=$(nproc)
 jobs=$cores
 logins=()
@@ -40,11 +35,7 @@ shift $((OPTIND - 1))
 [ $# -ge 2 ] || usage
 job_file=$(realpath -m -- "$1") results=$2
 shift 2
-if [ $# -gt 0 ]; then
-  [ "$1" = -- ] || usage
-  shift
-fi
-batch_options=("$@")
+read_batch_options "$@"
 threads_given=0
 for option in "${batch_options[@]}"; do
   case $option in -t|-t*|--threads|--threads=*) threads_given=1 ;; esac

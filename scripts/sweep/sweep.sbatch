@@ -28,13 +28,12 @@ sweep_dir=${KESSARIN_SWEEP_DIR:-${SLURM_SUBMIT_DIR:-.}/scripts/sweep}
   echo "kessarin-sweep: not an array task: submit with sbatch --array=1-RUNS." >&2
   exit 1
 }
-[ $# -ge 2 ] || { echo "usage: sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2; exit 2; }
+source "$sweep_dir/jobfile.sh"
+usage_line="sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]"
+[ $# -ge 2 ] || usage
 job_file=$1 results=$2
 shift 2
-if [ $# -gt 0 ]; then
-  [ "$1" = -- ] || { echo "usage: sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]" >&2; exit 2; }
-  shift
-fi
+read_batch_options "$@"
 echo "kessarin-sweep: run $SLURM_ARRAY_TASK_ID of $job_file on $(hostname) (job ${SLURM_ARRAY_JOB_ID:-?}_$SLURM_ARRAY_TASK_ID)"
 exec "$sweep_dir/run-one.sh" "$job_file" "$SLURM_ARRAY_TASK_ID" "$results" -- \
-  "--threads=${SLURM_CPUS_PER_TASK:-1}" "$@"
+  "--threads=${SLURM_CPUS_PER_TASK:-1}" "${batch_options[@]}"

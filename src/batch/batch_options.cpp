@@ -3,7 +3,6 @@
 // that names the option, the value and what it may be.
 #include "batch/batch_options.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +12,7 @@
 
 #include "batch/batch_help.h"
 #include "system/console.h"
+#include "system/machine.h"
 
 const char* const BATCH_VERSION_TEXT = "kessarin-batch " KESSARIN_VERSION "\n";
 
@@ -50,6 +50,8 @@ int64_t read_number(const std::string& option, const std::string& text, int64_t 
     return value;
 }
 
+// The operand of --seed: a whole number of 64 bits, nothing around it;
+// anything else ends the run as a usage error.
 uint64_t read_seed(const std::string& text) {
     uint64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -59,6 +61,8 @@ uint64_t read_seed(const std::string& text) {
     return value;
 }
 
+// The operand of --random: a number from 0 to 1 and nothing after it;
+// anything else ends the run as a usage error.
 double read_density(const std::string& text) {
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
@@ -78,18 +82,11 @@ void read_size(const std::string& option, const std::string& text, int32_t* widt
     *height = static_cast<int32_t>(read_number(option + " height", text.substr(x + 1), 1, INT32_MAX));
 }
 
+// The PATTERN operand of option into pattern; a bad one ends the run as a
+// usage error that names the option.
 void read_pattern(const std::string& option, const std::string& text, name_pattern* pattern) {
     std::string wrong = read_name_pattern(text, pattern);
     if (!wrong.empty()) end_with_usage_error(option + ": " + wrong);
-}
-
-// The cores this process may run on: its CPU affinity, so that a
-// scheduler's allocation is respected.
-int32_t count_usable_cores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int32_t>(online) : 1;
 }
 
 // The space must fit the engine's plane indices and the memory this
@@ -134,6 +131,9 @@ void check_combinations(const batch_options* options, const CLI::App& app) {
     check_space_size(options);
 }
 
+// Called once before parsing: every option, its help line and where its
+// operand goes (into options directly, or into texts for the operands that
+// are checked after parsing).
 void declare_options(CLI::App* app, batch_options* options, option_texts* texts) {
     app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app->set_help_flag("-h,--help", "print this text and exit");

@@ -123,6 +123,8 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
     write_sample_files(run, generation);
 }
 
+// The plot's heading: the rule file and the images, or the density and
+// seed of the random fill.
 std::string make_plot_title(const batch_options* options) {
     std::string title = "rule " + options->rule_file;
     if (!options->random_fill) return title + ", images " + options->image_files;
@@ -155,6 +157,9 @@ void finish_outputs(batch_run* run) {
     }
 }
 
+// Called first by run_batch: the settings of the space from the options
+// (drawing off, ring marks with --rings), every member of the run at its
+// start, the rule names of saved RLE files and exported tables.
 void set_up_space(batch_run* run, const batch_options* options) {
     run->options = options;
     set_default_space_info(&run->info);

@@ -40,6 +40,7 @@ std::string escape_text(const std::string& text) {
     return escaped;
 }
 
+// Appends one sample to the series (the storage is reserved already).
 void keep_point(plot_series* series, const sample_counts* counts) {
     series->generations.push_back(static_cast<double>(counts->generation));
     for (int s = 1; s < NUM_STATES; ++s) series->counts[s].push_back(static_cast<double>(counts->states[s]));
@@ -59,6 +60,7 @@ void thin_series(plot_series* series) {
     series->stride *= 2;
 }
 
+// The largest of values, or 0 for none: the top of an axis.
 double find_largest(const std::vector<double>& values) {
     double largest = 0;
     for (double v : values) largest = std::max(largest, v);
@@ -71,6 +73,8 @@ void copy_page_row(const void* source, uint32_t y, uint8_t* row) {
     std::memcpy(row, page + static_cast<size_t>(y) * PLOT_WIDTH * 3, static_cast<size_t>(PLOT_WIDTH) * 3);
 }
 
+// Called after the page is begun: PLplot's colour map 0 as the plot
+// uses it, the states in the window's colours.
 void set_colours() {
     plscmap0n(COLOUR_ENTRIES);
     plscol0(BACKGROUND_INDEX, BACKGROUND_RGB[0], BACKGROUND_RGB[1], BACKGROUND_RGB[2]);
@@ -79,6 +83,8 @@ void set_colours() {
     plscol0(RINGS_INDEX, 255, 160, 0);
 }
 
+// Draws the legend: one line for each of the states 1 to 8, and one for
+// the rings when the series has them.
 void draw_legend(const plot_series* series) {
     const int entries = (NUM_STATES - 1) + (series->with_rings ? 1 : 0);
     int options[NUM_STATES], colours[NUM_STATES], styles[NUM_STATES], text_colours[NUM_STATES];

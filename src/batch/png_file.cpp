@@ -23,12 +23,16 @@ struct png_error_text {
     char text[ERROR_TEXT_SIZE];
 };
 
+// libpng's error handler: keeps the message for the caller's report and
+// returns to the setjmp of write_png_file.
 void keep_error_and_jump(png_structp png, png_const_charp message) {
     auto* error = static_cast<png_error_text*>(png_get_error_ptr(png));
     std::snprintf(error->text, sizeof error->text, "%s", message);
     png_longjmp(png, 1);
 }
 
+// libpng's warning handler: a warning does not stop the picture and is
+// not shown.
 void ignore_warning(png_structp, png_const_charp) {}
 
 struct picture_job {

@@ -15,12 +15,15 @@ constexpr double REDRAW_SECONDS = 0.1;
 // The bar's length in characters: the whole line stays under 80.
 constexpr int BAR_LENGTH = 24;
 
+// Seconds of the monotonic clock, which no change of the time of day moves.
 double get_monotonic_seconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Writes the bar for done generations at time now over the line the last
+// one took.
 void draw_bar(progress_bar* bar, int64_t done, double now) {
     double fraction = bar->total > 0 ? static_cast<double>(done) / static_cast<double>(bar->total) : 1.0;
     double elapsed = now - bar->start_seconds;

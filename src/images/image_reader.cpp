@@ -248,6 +248,9 @@ struct place_visitor {
     }
 };
 
+// Called once the file was measured, found to fit and opened again:
+// reads it block by block and writes its cells into plane with its top
+// left corner at (left, top).
 void place_image(const space_info* info, int32_t* plane, image_input* input, int64_t left, int64_t top) {
     place_visitor visitor{info, plane, input, left, left, top};
     do {

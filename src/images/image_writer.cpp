@@ -11,6 +11,7 @@
 
 namespace {
 
+// The save's two messages; each returns write_image's 0.
 int report_not_opened(const char* file_name) {
     write_message("Image file \"%s\" cannot be opened.\n", file_name);
     return 0;

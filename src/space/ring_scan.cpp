@@ -106,6 +106,7 @@ struct neighbours {
     int32_t top, right, bottom, left;
 };
 
+// The four neighbours of cell (x, y), wrapped on the torus.
 neighbours find_neighbours(const space_info* info, int32_t x, int32_t y) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;

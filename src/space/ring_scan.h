@@ -1,6 +1,8 @@
 // Ring highlighting: finds the closed rings of cells in states 2 and 3 (every
 // cell of the group has exactly two such neighbours on the torus). The
-// display draws them in the colour of state 6.
+// display draws them in the colour of state 6; the batch tool counts them.
+// Start reading at compute_ring_marks; the bands below are the same work
+// cut up for the step team (step_team.h).
 #pragma once
 
 #include <cstdint>
@@ -35,11 +37,14 @@ struct ring_bands {
     int32_t ends[MAX_RING_BANDS];  // the length of each band's list of dropped cells
 };
 
-// Cuts the space into bands for threads threads.
+// Called first by compute_ring_marks_on_team: cuts the space into bands of
+// whole rows, RING_BANDS_A_THREAD for each of threads threads (at most
+// MAX_RING_BANDS, at most a row each), and fills bands.
 void begin_ring_bands(const space_info* info, const int32_t* cells, int32_t* scan_buffer, int32_t threads,
                       ring_bands* bands);
 
-// The first pass over the rows of band band.
+// Called once for every band, on any thread and in any order: the first
+// pass over the rows of band band.
 void make_first_pass_of_band(ring_bands* bands, int32_t band);
 
 // After every band's first pass: the dropped cells of band band followed

@@ -50,6 +50,8 @@ bool is_empty(tile_box box) {
     return box.x0 >= box.x1;
 }
 
+// The cells across of tile column tx and the rows of tile row ty (the
+// last ones may be partial).
 int32_t tile_width(const step_pass* p, int32_t tx) {
     return end_of_tile_column(tx, p->info->space_width) - tx * TILE_WIDTH;
 }

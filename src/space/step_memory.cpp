@@ -16,6 +16,7 @@ namespace {
 // so does every array after it.
 constexpr size_t ALIGNMENT = 64;
 
+// bytes rounded up to a whole number of ALIGNMENT.
 size_t round_up(size_t bytes) {
     return (bytes + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
 }
@@ -25,6 +26,8 @@ struct memory_layout {
     size_t table, changed, boxes, spans, rows, columns;
 };
 
+// The sizes of the memory's arrays for the space of info, each rounded up
+// so that the next one starts aligned.
 memory_layout lay_out(const space_info* info) {
     size_t across = static_cast<size_t>(count_tiles(info->space_width, TILE_WIDTH));
     size_t down = static_cast<size_t>(count_tiles(info->space_height, TILE_HEIGHT));

@@ -28,6 +28,8 @@ struct alignas(64) thread_slot {
     int64_t changed_tiles;
 };
 
+// Tells the processor that this thread is spinning, so that the core
+// gives its other thread the time.
 void pause_a_moment() {
 #if defined(__x86_64__)
     __builtin_ia32_pause();

@@ -1,7 +1,8 @@
-// A team of threads that computes a generation together: the tile rows of
-// the space are handed out to the threads one at a time, and every thread
-// count gives exactly the same planes, tile flags, boxes and ring marks as
-// one thread. The team is started once, before the first generation, and
+// A team of threads that computes a generation together: runs of
+// neighbouring tile rows of the space (a step pass, step_pass.h) or bands
+// of ring marks are handed out to the threads as they ask for work, and
+// every thread count gives exactly the same planes, tile flags, boxes,
+// spans and ring marks as one thread. The team is started once, before the first generation, and
 // its threads wait between generations; nothing is allocated per
 // generation, and the step memory stays the caller's.
 //

@@ -35,7 +35,6 @@ constexpr int32_t end_of_tile_column(int32_t tx, int32_t width) {
 constexpr int32_t begin_of_tile_row(int32_t ty) {
     return ty * TILE_HEIGHT;
 }
-
 constexpr int32_t end_of_tile_row(int32_t ty, int32_t height) {
     return ty * TILE_HEIGHT + TILE_HEIGHT < height ? ty * TILE_HEIGHT + TILE_HEIGHT : height;
 }

@@ -1,7 +1,9 @@
 // Facts of the machine the program runs on, read once where they are
 // needed: the cores this process may run on and the size of the last
-// cache level. The step uses them to choose its thread count and when to
-// write past the caches; the batch tool uses the core count too.
+// cache level. The front ends take their thread counts from here (the
+// window through read_thread_count, the batch tool from
+// count_usable_cores); the step memory takes the cache size to decide when
+// the step writes past the caches.
 #pragma once
 
 #include <cstdint>

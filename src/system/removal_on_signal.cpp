@@ -37,6 +37,7 @@ void remove_and_end(int signal_number) {
     raise(signal_number);
 }
 
+// The set of ENDING_SIGNALS, for blocking them.
 sigset_t ending_signal_set() {
     sigset_t set;
     sigemptyset(&set);

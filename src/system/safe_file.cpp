@@ -49,6 +49,8 @@ bool write_all_at(int descriptor, const char* bytes, size_t count, off_t offset)
     return true;
 }
 
+// Writes what is buffered to the descriptor, unless a write failed
+// already; a failure is kept in file->failed.
 void flush_buffer(safe_file* file) {
     if (file->buffered > 0 && !file->failed) {
         file->failed = !write_all(file->descriptor, file->buffer, file->buffered);
@@ -95,6 +97,8 @@ bool names_the_written_file(const safe_file* file) {
            named.st_dev == written.st_dev;
 }
 
+// Removes the temporary name from the folder and disarms its removal on
+// a signal.
 void remove_temporary_name(safe_file* file) {
     unlinkat(file->folder, file->temporary.c_str(), 0);
     disarm_removal_on_signal();

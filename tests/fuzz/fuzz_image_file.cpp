@@ -34,18 +34,9 @@ constexpr size_t LONGEST_PLAIN_LINE = 4998;
 
 enum expected_end { ENDS_NORMALLY, ENDS_FATALLY, NOT_PREDICTED };
 
-// The file read as text: a carriage return skipped and the byte after it
-// taken unchanged, a Ctrl-Z ending it; cut into lines at line feeds.
+// The file read as text (read_input_text), cut into lines at line feeds.
 std::vector<std::string> read_lines(const uint8_t* data, size_t size) {
-    std::string text;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\r') {
-            if (++i == size) break;
-        } else if (data[i] == 0x1A) {
-            break;
-        }
-        text.push_back(static_cast<char>(data[i]));
-    }
+    const std::string text = read_input_text(data, size);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -106,13 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool second_plane_current = (data[0] & 0x40) != 0;
     write_input(path, data + 1, size - 1);
 
-    space_info info;
-    set_default_space_info(&info);
-    info.space_width = shape.width;
-    info.space_height = shape.height;
+    space_info info = make_two_plane_space(shape.width, shape.height, second_plane_current);
     const size_t plane = static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height);
-    info.current_plane = second_plane_current ? static_cast<int32_t>(plane) : 0;
-    info.next_plane = second_plane_current ? 0 : static_cast<int32_t>(plane);
     // Exactly two planes, filled with a value no state has, so that a cell
     // init_cell failed to clear or a write outside the array shows.
     std::vector<int32_t> cells(2 * plane, -7);

@@ -50,21 +50,6 @@ rectangle find_written(const std::vector<int32_t>& cells, size_t plane, int32_t 
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// The text as the reader sees it: a carriage return skipped and the byte
-// after it taken unchanged, a Ctrl-Z ending it.
-std::string read_text(const uint8_t* data, size_t size) {
-    std::string text;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\r') {
-            if (++i == size) break;
-        } else if (data[i] == 0x1A) {
-            break;
-        }
-        text.push_back(static_cast<char>(data[i]));
-    }
-    return text;
-}
-
 // The cells of an RLE text that was accepted, decoded literally from the
 // format: the header is the first line that is neither a "#" line nor
 // blank; after it, counts and tags up to "!", blanks between them.
@@ -145,13 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool second_plane_current = (data[0] & 0x40) != 0;
     write_input(path, data + 1, size - 1);
 
-    space_info info;
-    set_default_space_info(&info);
-    info.space_width = shape.width;
-    info.space_height = shape.height;
+    space_info info = make_two_plane_space(shape.width, shape.height, second_plane_current);
     const size_t plane = static_cast<size_t>(w * h);
-    info.current_plane = second_plane_current ? static_cast<int32_t>(plane) : 0;
-    info.next_plane = second_plane_current ? 0 : static_cast<int32_t>(plane);
     std::vector<int32_t> cells(2 * plane, UNWRITTEN);
 
     bool ended = false;
@@ -163,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ended = true;
     }
     close_leftover_files();
-    const std::string text = read_text(data + 1, size - 1);
+    const std::string text = read_input_text(data + 1, size - 1);
     if (text.find('!') == std::string::npos) require(ended, "a file without \"!\" was accepted");
     if (ended) return 0;
 

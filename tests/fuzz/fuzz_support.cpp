@@ -96,3 +96,27 @@ void require(bool condition, const char* why) {
     std::fprintf(stderr, "fuzz invariant broken: %s\n", why);
     std::abort();
 }
+
+std::string read_input_text(const uint8_t* data, size_t size) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\r') {
+            if (++i == size) break;
+        } else if (data[i] == 0x1A) {
+            break;
+        }
+        text.push_back(static_cast<char>(data[i]));
+    }
+    return text;
+}
+
+space_info make_two_plane_space(int32_t width, int32_t height, bool second_plane_current) {
+    space_info info;
+    set_default_space_info(&info);
+    info.space_width = width;
+    info.space_height = height;
+    const int32_t plane = width * height;
+    info.current_plane = second_plane_current ? plane : 0;
+    info.next_plane = second_plane_current ? 0 : plane;
+    return info;
+}

@@ -1,6 +1,7 @@
-// What the three fuzz targets share: the folder that holds the input file
-// (made once per process), writing one input into a file there, and the
-// closing of files that a fatal end left open.
+// What the fuzz targets share: the folder that holds the input file (made
+// once per process), writing one input into a file there, the closing of
+// files that a fatal end left open, and, for the pattern readers' targets,
+// the input as the readers see its text and a space of two planes.
 //
 // A fuzzing build (KESSARIN_FUZZING) turns every fatal end into a thrown
 // process_end. The readers hold their file open when they end, which is
@@ -13,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "driver/space_info.h"
 
 // Called by each target once: the path of a file in a fresh folder under the
 // system's temporary folder, named name. Ends the fuzzer when no folder can
@@ -34,3 +37,14 @@ void close_leftover_files();
 // Aborts (a finding of the fuzzer) with why on standard error when the
 // condition fails. Used for the invariants each target checks.
 void require(bool condition, const char* why);
+
+// The input as the pattern readers see its text: a carriage return skipped
+// and the byte after it taken unchanged, a Ctrl-Z ending it. Called by the
+// targets that compare a reader with a literal reading of the format.
+std::string read_input_text(const uint8_t* data, size_t size);
+
+// The settings of a width x height space at their start values, its two
+// planes laid out one after the other with the second current when
+// second_plane_current is set, for a target that hands the space to a
+// reader.
+space_info make_two_plane_space(int32_t width, int32_t height, bool second_plane_current);

@@ -1,5 +1,6 @@
 // The graphics kit: graphics and text modes, colours, filled and framed
-// boxes, text in an 8 x 14 bitmap font, and a queue of mouse and key events.
+// boxes, rows of blocks (GrDrawBlocks), text in an 8 x 14 bitmap font, and
+// a queue of mouse and key events.
 //
 // This is the only interface through which the program draws or takes mouse
 // and key events (the text mode's key wait and the save dialog read the
