@@ -18,6 +18,7 @@
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/step_rows.h"
+#include "space/step_team.h"
 #include "space/step_tiles.h"
 #include "support/files.h"
 #include "support/step_paths.h"
@@ -190,6 +191,60 @@ TEST(StepDifferential, ForgottenMemoryTakesUpANewTableAndRebuiltCells) {
         step_generation(&twin.info, twin.cells.data(), table.data(), &owned.memory);
         reference_step_generation(&twin.reference_info, twin.reference_cells.data(), table.data());
         ASSERT_EQ(twin.cells, twin.reference_cells) << "after init_cell, generation " << round + 1;
+    }
+}
+
+// A memory seeded from the first generation (start-up's way) in place of a
+// fresh one: the first step computes only the cells beside the nonzero
+// ones. Seeds on tile corners and the torus's corner, in spaces smaller
+// than a tile, an empty space, and a table that turns the all-0
+// neighbourhood into another state (the seed must then leave the memory
+// fresh), on both paths, on one thread and on teams of three and eight.
+TEST(StepDifferential, SeededMemoryMatchesTheReferenceFromTheFirstStep) {
+    std::mt19937 random(503);
+    struct seeded_case {
+        const char* name;
+        int32_t width, height, x, y, side, quiet_zero;
+    };
+    const seeded_case cases[] = {
+        {"tile corner", 200, 50, 62, 14, 4, 1},
+        {"torus corner", 130, 40, 127, 37, 3, 1},
+        {"over three tile columns", 300, 20, 60, 2, 80, 1},
+        {"smaller than a tile", 23, 9, 20, 7, 3, 1},
+        {"one cell wide", 1, 30, 0, 10, 1, 1},
+        {"empty", 100, 33, 0, 0, 0, 1},
+        {"0 turns into another state", 150, 50, 70, 20, 5, 0},
+    };
+    for (step_path path : get_available_paths()) {
+        for (int32_t threads : {1, 3, 8}) {
+            for (const seeded_case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+                twin_space twin = make_twin(c.width, c.height);
+                if (c.side > 0) {
+                    for (int32_t dy = 0; dy < c.side; ++dy)  // across the torus's edges where it reaches them
+                        for (int32_t dx = 0; dx < c.side; ++dx)
+                            twin.cells[(c.y + dy) % c.height * c.width + (c.x + dx) % c.width] =
+                                static_cast<int32_t>(random() % 8 + 1);
+                }
+                std::vector<int32_t> table = make_table(&random, c.quiet_zero);
+                if (!c.quiet_zero) table[situation_index(0, 0, 0, 0, 0)] = static_cast<int32_t>(random() % 8 + 1);
+                twin.reference_cells = twin.cells;
+                twin.reference_info = twin.info;
+                owned_memory owned = make_memory(&twin.info);
+                seed_step_memory(&twin.info, twin.cells.data(), table.data(), &owned.memory);
+                EXPECT_EQ(owned.memory.fresh, c.quiet_zero ? 0 : 1);
+                step_team* team = start_step_team(threads);
+                set_team_threshold(team, 0);
+                for (int generation = 1; generation <= 120; ++generation) {
+                    compute_generation_on_team_path(&twin.info, twin.cells.data(), table.data(), &owned.memory,
+                                                    team, path);
+                    exchange_planes(&twin.info);
+                    reference_step_generation(&twin.reference_info, twin.reference_cells.data(), table.data());
+                    ASSERT_EQ(twin.cells, twin.reference_cells) << "generation " << generation;
+                }
+                stop_step_team(team);
+            }
+        }
     }
 }
 

@@ -62,6 +62,9 @@ void run_simulation(space_info* info, command_line_values* values) {
     load_rule(rule_table, values->rule_file_name);
     set_undefined_rule(rule_table);
     init_cell(info, cells, values->image_file_names);
+    // The images alone are nonzero: the first step computes the cells
+    // beside them, not the whole space.
+    seed_step_memory(info, cells, rule_table, &memory);
     open_window(info);
     set_color(info);
     display_all_cell(info, cells);

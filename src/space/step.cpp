@@ -46,13 +46,6 @@ constexpr int32_t STREAMING_SPAN_CELLS = 1024;
 // rows to bytes, for one) costs more than they save there.
 constexpr int32_t NARROW_SPAN_CELLS = 32;
 
-// Copies the completed table into the memory, one byte an entry, and
-// clears the padding behind it that the vector loop may read.
-void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
-    for (int i = 0; i < NUM_SITUATIONS; ++i) memory->rule_bytes[i] = static_cast<uint8_t>(rule_table[i]);
-    for (int i = NUM_SITUATIONS; i < COMPACT_TABLE_SIZE; ++i) memory->rule_bytes[i] = 0;
-}
-
 bool is_empty(tile_box box) {
     return box.x0 >= box.x1;
 }
@@ -343,6 +336,11 @@ void compute_dirty_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t 
 }
 
 }  // namespace
+
+void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
+    for (int i = 0; i < NUM_SITUATIONS; ++i) memory->rule_bytes[i] = static_cast<uint8_t>(rule_table[i]);
+    for (int i = NUM_SITUATIONS; i < COMPACT_TABLE_SIZE; ++i) memory->rule_bytes[i] = 0;
+}
 
 void begin_step_pass(const space_info* info, int32_t* cells, const int32_t* rule_table,
                      step_memory* memory, step_path path, step_pass* pass) {

@@ -77,6 +77,19 @@ void set_up_step_memory(const space_info* info, step_memory* memory, void* stora
 // table again.
 void forget_step_memory(step_memory* memory);
 
+// Called at start-up in place of the first step's computing every cell:
+// after init_cell wrote the first generation into the current plane of
+// cells and left every cell of the next plane 0, with the completed
+// rule_table, on a memory set up for the space. When the table keeps a
+// cell whose neighbourhood is all 0 at 0, records the nonzero cells as the
+// last step's changes, so that the next step computes only the cells
+// beside them; the cells it leaves are 0 in both planes and stay 0.
+// Otherwise makes the memory fresh. Reads the current plane once and
+// writes no cell; the same rules as after a step hold afterwards (the
+// table and the cells must not change without forget_step_memory).
+void seed_step_memory(const space_info* info, const int32_t* cells, const int32_t* rule_table,
+                      step_memory* memory);
+
 // The boxes of the changed cells of the last step, one a tile in the
 // order of changed (valid after a step; a tile whose flag is 0 has an
 // empty box).

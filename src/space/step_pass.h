@@ -32,6 +32,12 @@ struct step_pass {
     tile_row_changes* rows;
 };
 
+// Called by the first step after the memory was set up or forgotten, and
+// by seed_step_memory: copies the completed table into the memory, one
+// byte an entry, and clears the padding behind it that the vector loop
+// may read.
+void copy_rule_bytes(step_memory* memory, const int32_t* rule_table);
+
 // Called once a generation before any tile row: checks that memory
 // belongs to the space, copies the table when the memory is fresh, and
 // fills pass.

@@ -15,8 +15,7 @@
 // keys of a closed window, so the held key's repeats in the next window
 // would look like fresh presses (one save after another while the key is
 // held, or for ever when its release was lost).
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstddef>
@@ -26,6 +25,7 @@
 #include "system/console.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
+#include "display/graphics_services/grx_sdl_library.h"  // SDL itself, loaded on the first call
 
 namespace {
 
@@ -202,9 +202,10 @@ void note_keys_held_at_open() {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-        void* library = SDL_LoadObject("libX11.so.6");  // loaded by SDL already: the same library
+        // The X library that SDL has loaded, never one of our own loading.
+        void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
         if (library == nullptr) return;
-        keys->query = reinterpret_cast<query_keymap_function>(SDL_LoadFunction(library, "XQueryKeymap"));
+        keys->query = reinterpret_cast<query_keymap_function>(dlsym(library, "XQueryKeymap"));
         if (keys->query == nullptr) return;
         keys->display = info.info.x11.display;
     }
