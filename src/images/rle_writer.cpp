@@ -103,9 +103,7 @@ int write_rle(space_info* info, const int32_t* cells, const char* file_name, con
     rle_contents contents{info, cells + info->current_plane, origin};
     FILE* stream = open_safe_stream(&file);
     int written = stream != nullptr && write_contents(stream, &contents);
-    written = stream != nullptr && std::fclose(stream) == 0 && written;
-    if (!written) abandon_safe_file(&file);
-    if (!written || !finish_safe_file(&file)) {
+    if (!finish_safe_stream(&file, stream, written)) {
         write_message("RLE file \"%s\" cannot be written.\n", file_name);
         return 0;
     }

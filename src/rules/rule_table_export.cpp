@@ -89,9 +89,7 @@ int export_rule_table(const int32_t* rule_table, const char* file_name, const ch
     export_contents contents{rule_table, rule_name, rule_file_name};
     FILE* stream = open_safe_stream(&file);
     int written = stream != nullptr && write_contents(stream, &contents);
-    written = stream != nullptr && std::fclose(stream) == 0 && written;
-    if (!written) abandon_safe_file(&file);
-    if (!written || !finish_safe_file(&file)) {
+    if (!finish_safe_stream(&file, stream, written)) {
         write_message("Rule table file \"%s\" cannot be written.\n", file_name);
         return 0;
     }

@@ -149,9 +149,12 @@ void wait_terminal_key() {
     put_back_handlers(&previous);
 }
 
-// A message that cannot be written is lost, nothing more: the stream's
-// error is cleared so that the next message is tried afresh.
-void forget_write_error(FILE* stream) {
+// Writes a formatted text to stream at once. A text that cannot be
+// written is lost, nothing more: the stream's error is cleared so that the
+// next one is tried afresh.
+void write_now(FILE* stream, const char* format, va_list arguments) {
+    std::vfprintf(stream, format, arguments);
+    std::fflush(stream);
     std::clearerr(stream);
 }
 
@@ -169,10 +172,8 @@ void open_missing_standard_streams() {
 void write_message(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    write_now(stderr, format, arguments);
     va_end(arguments);
-    std::fflush(stderr);
-    forget_write_error(stderr);
 }
 
 int is_message_terminal() {
@@ -182,10 +183,8 @@ int is_message_terminal() {
 void write_output(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    write_now(stdout, format, arguments);
     va_end(arguments);
-    std::fflush(stdout);
-    forget_write_error(stdout);
 }
 
 void end_process(int status) {
@@ -201,7 +200,7 @@ void end_process(int status) {
 void end_with_message(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    write_now(stderr, format, arguments);
     va_end(arguments);
     end_process(1);
 }

@@ -143,6 +143,16 @@ FILE* open_safe_stream(safe_file* file) {
     return fopencookie(file, "w", functions);
 }
 
+int finish_safe_stream(safe_file* file, FILE* stream, int written) {
+    written = stream != nullptr && written;
+    if (stream != nullptr) written = std::fclose(stream) == 0 && written;
+    if (!written) {
+        abandon_safe_file(file);
+        return 0;
+    }
+    return finish_safe_file(file);
+}
+
 void write_safe_file(safe_file* file, const char* bytes, size_t count) {
     file->size += static_cast<off_t>(count);
     while (count > 0 && !file->failed) {

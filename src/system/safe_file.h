@@ -79,6 +79,13 @@ void write_safe_file(safe_file* file, const char* bytes, size_t count);
 // (ferror, fclose) as well as in finish_safe_file.
 FILE* open_safe_stream(safe_file* file);
 
+// Called once by a writer that printed into stream (from open_safe_stream,
+// possibly nullptr) with written 1 when all it printed went well: closes
+// the stream, then finishes the file as finish_safe_file does, or gives it
+// up as abandon_safe_file does when the stream is missing, written is 0 or
+// the close fails. Returns 1 when the file is there whole.
+int finish_safe_stream(safe_file* file, FILE* stream, int written);
+
 // Called once after the last byte. Puts the file on the disk under its
 // name and returns 1 when it is there whole; returns 0 when it cannot be
 // (the old file is then as it was, but for the in-place ways, where it may
