@@ -27,19 +27,25 @@ int join_groups(int32_t* groups, int32_t a, int32_t b) {
     return 1;
 }
 
-// Calls visit(start, length) for the cells of each row of each tile that
-// memory says changed in the last step: length cells from element start
+// Calls visit(start, length) for the cells that the step's change records
+// hold for the last step (the span of each changed row of each changed
+// tile; spans never miss a changed cell): length cells from element start
 // of a plane.
 template <typename visitor>
 void visit_changed_tiles(const space_info* info, const step_memory* memory, visitor visit) {
     const int64_t width = info->space_width;
+    const tile_row_changes* rows = find_changed_rows(memory);
+    const tile_box* boxes = find_changed_boxes(memory);
+    const tile_span* spans = find_changed_row_spans(memory);
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
-        for (int32_t tx = 0; tx < memory->tiles_across; ++tx) {
-            if (!memory->changed[static_cast<int64_t>(ty) * memory->tiles_across + tx]) continue;
-            const int32_t left = tx * TILE_WIDTH;
-            const int32_t length = end_of_tile_column(tx, info->space_width) - left;
-            for (int32_t y = begin_of_tile_row(ty); y < end_of_tile_row(ty, info->space_height); ++y) {
-                visit(y * width + left, length);
+        if (rows[ty].count == 0) continue;
+        for (int32_t tx = rows[ty].first; tx <= rows[ty].last; ++tx) {
+            const int64_t tile = static_cast<int64_t>(ty) * memory->tiles_across + tx;
+            if (!memory->changed[tile]) continue;
+            for (int32_t by = boxes[tile].y0; by < boxes[tile].y1; ++by) {
+                const tile_span span = spans[tile * TILE_HEIGHT + by];
+                const int64_t y = begin_of_tile_row(ty) + by;
+                if (span.x1 > span.x0) visit(y * width + tx * TILE_WIDTH + span.x0, span.x1 - span.x0);
             }
         }
     }
