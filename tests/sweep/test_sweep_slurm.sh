@@ -76,21 +76,35 @@ for ((tries = 0; tries < 50; tries++)); do
   port_answers "$port" || port_answers $((port + 1)) || break
 done
 
-# munged with its own key, socket, PID, log and seed files.
+# munged with its own key, socket, PID, log and seed files. It refuses a
+# socket in a folder that not everyone may pass through: under a private
+# TMPDIR (mktemp -d makes its folder 0700) the socket gets a folder of its
+# own in /tmp, removed at the end like the rest.
+socket_folder=$slurm
+folder=$slurm
+while [ "$folder" != / ]; do
+  [ "$(( $(stat -c '%a' "$folder") % 2 ))" -eq 1 ] || break
+  folder=$(dirname "$folder")
+done
+if [ "$folder" != / ]; then
+  socket_folder=$(mktemp -d /tmp/kessarin-munge.XXXXXX)
+  cleanup_steps+=('rm -rf "$socket_folder"')
+  chmod 755 "$socket_folder"
+fi
 if command -v mungekey >/dev/null; then
   mungekey --create --keyfile="$slurm/munge.key" >/dev/null 2>&1 || skip "mungekey cannot make a key."
 else
   head -c 1024 /dev/urandom >"$slurm/munge.key"
 fi
 chmod 600 "$slurm/munge.key"
-start_daemon munged munged --foreground --key-file="$slurm/munge.key" --socket="$slurm/munge.socket" \
+start_daemon munged munged --foreground --key-file="$slurm/munge.key" --socket="$socket_folder/munge.socket" \
   --pid-file="$slurm/munged.pid" --log-file="$slurm/munged.log" --seed-file="$slurm/munged.seed"
 for ((tries = 0; tries < 50; tries++)); do
-  [ -S "$slurm/munge.socket" ] && break
+  [ -S "$socket_folder/munge.socket" ] && break
   expect_daemons_running "munged did not start."
   sleep 0.1
 done
-[ -S "$slurm/munge.socket" ] || { show_logs; skip "munged did not start."; }
+[ -S "$socket_folder/munge.socket" ] || { show_logs; skip "munged did not start."; }
 
 # slurm.conf for this host alone, with its real CPUs and memory as slurmd
 # itself reports them.
@@ -104,7 +118,7 @@ SlurmctldHost=$host(127.0.0.1)
 SlurmctldPort=$port
 SlurmdPort=$((port + 1))
 AuthType=auth/munge
-AuthInfo=socket=$slurm/munge.socket
+AuthInfo=socket=$socket_folder/munge.socket
 CredType=cred/munge
 SlurmUser=$(id -un)
 SlurmdUser=root
