@@ -8,11 +8,24 @@
 #   make fuzz-smoke      each fuzz target for a short while (adds clang)
 #   make bench           the benchmark program
 #   make batch           the batch tool kessarin-batch alone
-# Every build but the program's own for make run treats compiler warnings
-# as errors (KESSARIN_WERROR); a plain cmake build does not.
+# make run passes ARGS to the program: -time (the time counter) unless
+# given, as in make run ARGS="-time -interval 100".
+# Every build treats compiler warnings as errors (KESSARIN_WERROR) but the
+# program's own in a fresh build folder (make run, make build, make batch);
+# a plain cmake build does not.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+# The configuring of make run, make build and make batch: the program alone,
+# without warnings as errors, in a build folder that has no cache yet. A
+# folder configured before (by make test, say) keeps its settings, so that
+# make run after make test builds the program and nothing more, and make
+# test after make run configures its own settings back in. cmake runs on
+# it again all the same, to find a library installed since (the batch
+# tool's) and nothing else.
+CONFIGURE_PROGRAM = if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake -S . -B $(BUILD_DIR) >/dev/null; \
+    else $(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null; fi
 
 .PHONY: setup setup-batch setup-test setup-fuzz build batch build-all run test test-sanitize fuzz-smoke bench clean
 
@@ -30,20 +43,22 @@ setup-fuzz:
 
 # The program alone: no GoogleTest, no benchmark library.
 build: setup
-	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
+	@$(CONFIGURE_PROGRAM)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin
 
 # The batch tool alone.
 batch: setup-batch
-	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
+	@$(CONFIGURE_PROGRAM)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin-batch
 
 build-all: setup-test
 	$(CONFIGURE) -DBUILD_TESTING=ON -DKESSARIN_WERROR=ON >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# In examples/, where the default rule file and image file are.
+run: ARGS ?= -time
 run: build
-	cd examples && ../$(BUILD_DIR)/kessarin $(ARGS)
+	cd examples && $(abspath $(BUILD_DIR))/kessarin $(ARGS)
 
 test: build-all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
