@@ -19,8 +19,8 @@ program_packages=(
     cmake             # configures the build
     make              # the Makefile's commands
     g++               # the C++20 compiler
-    pkg-config        # finds SDL2
-    libsdl2-dev       # the window and its events
+    pkg-config        # CMake asks it for the batch tool's PLplot, in every build
+    libsdl2-dev       # SDL2's headers, and the library the window driver loads
     libx11-dev        # X's headers: the window driver asks which keys are held
     libpng-dev        # PNG shots, and the batch tool's pictures
 )
