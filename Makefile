@@ -58,7 +58,7 @@ build-all: setup-test
 # In examples/, where the default rule file and image file are.
 run: ARGS ?= -time
 run: build
-	cd examples && $(abspath $(BUILD_DIR))/kessarin $(ARGS)
+	cd examples && ../$(BUILD_DIR)/kessarin $(ARGS)
 
 test: build-all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
