@@ -229,7 +229,7 @@ while IFS=$'\t' read -r line command; do
         status=$?
     fi
     if [ "$status" -ne 0 ] || grep -q 'Press any key\.' "$scratch/output"; then
-        sed -n '1,40p' "$scratch/output" | sed 's/^/    | /'
+        tail -n 40 "$scratch/output" | sed 's/^/    | /'
         what="status $status"
         [ "$status" -ne 0 ] || what='"Press any key."'
         failures+=("line $line, $what: $command")
