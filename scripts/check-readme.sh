@@ -21,7 +21,9 @@
 # that ends at once, standard input from /dev/null and a time limit, and
 # fails on a status other than 0 or on "Press any key." in its output
 # (which follows a rejected option or a space too large for the screen;
-# the program's fatal messages end it with status 1).
+# the program's fatal messages end it with status 1). A command with sudo
+# is never run (list it), and DESTDIR points into the scratch folder, so
+# that a make install lands there and not on the machine.
 #
 # Commands that cannot run here are listed in skipped_commands below, each
 # with its reason. A README command that is neither run nor listed cannot
@@ -221,8 +223,12 @@ while IFS=$'\t' read -r line command; do
         echo "    ${skip_reason[$key]}"
         continue
     fi
+    if [[ " $key " == *' sudo '* ]]; then
+        failures+=("line $line, not run, as it works as root on the machine itself: $command")
+        continue
+    fi
     echo "run (line $line): $command"
-    if (cd "$tree" && GRX20DRV=memory GRX20EVENTS="$scratch/end" \
+    if (cd "$tree" && GRX20DRV=memory GRX20EVENTS="$scratch/end" DESTDIR="$scratch/installed" \
             timeout "$command_seconds" bash -o pipefail -c "$command") </dev/null >"$scratch/output" 2>&1; then
         status=0
     else
