@@ -189,7 +189,6 @@ copy_working_tree() {
 }
 
 read_skipped
-status_before=$(git -C "$root" status --porcelain)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kessarin-readme.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 extract_commands >"$scratch/commands"
@@ -201,6 +200,7 @@ if ((list_only)); then
     done <"$scratch/commands"
     exit 0
 fi
+status_before=$(git -C "$root" status --porcelain)
 tree=$scratch/tree
 copy_working_tree "$tree"
 printf 'end\n' >"$scratch/end"
