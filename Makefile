@@ -77,7 +77,7 @@ bench: build-all
 # are neither built nor installed.
 install: setup-batch
 	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin kessarin-batch kessarin_man_pages
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin_installed
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 # A tree of its own, without tests or benchmarks, so that the package holds
