@@ -94,8 +94,9 @@ rows=$(tail -n +2 "$scratch/stats.csv" 2>/dev/null | grep -cE '^[0-9]+(,[0-9]+){
 [ "$rows" = 5 ] || fail "the batch run's CSV has $rows rows of generations 0 to 4, not 5"
 file "$scratch/plot.png" | grep -q 'PNG image data' || fail "the batch run wrote no PNG plot"
 
+# MAN_DISABLE_SECCOMP: man-db's sandbox cannot start in some containers.
 for page in kessarin.1.gz kessarin-batch.1.gz; do
-    warnings=$(MANWIDTH=80 MANPAGER=cat man --warnings -l "$root/usr/share/man/man1/$page" 2>&1 >/dev/null) ||
+    warnings=$(MANWIDTH=80 MANPAGER=cat MAN_DISABLE_SECCOMP=1 man --warnings -l "$root/usr/share/man/man1/$page" 2>&1 >/dev/null) ||
         fail "man cannot read $page"
     [ -z "$warnings" ] || fail "man warns about $page: $warnings"
 done

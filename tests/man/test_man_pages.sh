@@ -23,8 +23,9 @@ fail() {
 
 if [ "${1:-}" = render ]; then
     command -v man >/dev/null || { echo "man is not installed (Debian: man-db)"; exit 77; }
+    # MAN_DISABLE_SECCOMP: man-db's sandbox cannot start in some containers.
     for page in kessarin.1 kessarin-batch.1; do
-        warnings=$(MANWIDTH=80 MANPAGER=cat man --warnings -l "$man_dir/$page" 2>&1 >/dev/null) ||
+        warnings=$(MANWIDTH=80 MANPAGER=cat MAN_DISABLE_SECCOMP=1 man --warnings -l "$man_dir/$page" 2>&1 >/dev/null) ||
             fail "man cannot read $page"
         [ -z "$warnings" ] || fail "man warns about $page: $warnings"
     done
