@@ -71,6 +71,20 @@ array=$(sbatch --parsable --array=1-"$n" --cpus-per-task=4 scripts/sweep/sweep.s
 sbatch --dependency=afterany:"$array" --wrap "scripts/sweep/summarize.sh jobs.txt $PWD/results"
     a Slurm job array on a real cluster, with the user's job file; the
     sweep_slurm test runs the same submission on a Slurm of its own
+make package
+make package-check
+    the Debian package: built, unpacked and tried by make package-check,
+    the last step of CI
+sudo apt install ./build-package/kessarin_0.2.0_amd64.deb
+    installs the package onto the machine itself
+cd /usr/share/kessarin/examples && kessarin -time
+kessarin -time -rule /usr/share/kessarin/examples/parity/rules -image /usr/share/kessarin/examples/parity/pattern.img
+cd /usr/share/kessarin/examples && kessarin-batch -n 300 --every 100 --rings --stats -
+man kessarin; man kessarin-batch
+    needs the package installed; make package-check runs the same from
+    the unpacked package
+(cd build && ctest -j 4 --output-on-failure)
+    the whole test suite again: make test ran it in the step before
 EOF
 }
 
@@ -181,7 +195,8 @@ read_skipped() {
 copy_working_tree() {
     local target=$1 file
     mkdir -p "$target"
-    git -C "$root" ls-files -z --cached --others --exclude-standard |
+    # sort -u: a file in the middle of a merge is listed once a side.
+    git -C "$root" ls-files -z --cached --others --exclude-standard | sort -zu |
         while IFS= read -r -d '' file; do
             if [ -e "$root/$file" ] || [ -L "$root/$file" ]; then printf '%s\0' "$file"; fi
         done |
