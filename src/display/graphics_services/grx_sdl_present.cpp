@@ -25,8 +25,9 @@ struct present_state {
 present_state shown = {};
 
 // Called when the drawing area's size differs from the layout's: plans the
-// layout anew and makes a texture of the picture's size when it changed.
-// The whole screen is to be brought into the picture again.
+// layout anew. The picture depends on its own size alone, so only a
+// picture of another size needs a new texture, into which the whole
+// screen is then brought.
 void plan_picture(grx_screen* screen, int32_t area_width, int32_t area_height) {
     grx_layout layout = plan_window_layout(screen->width, screen->height, area_width, area_height);
     if (shown.texture == nullptr || layout.picture_width != shown.layout.picture_width ||
@@ -35,11 +36,11 @@ void plan_picture(grx_screen* screen, int32_t area_width, int32_t area_height) {
         shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                           layout.picture_width, layout.picture_height);
         if (shown.texture == nullptr) end_without_window("texture: %s", SDL_GetError());
+        mark_changed(screen, 0, 0, screen->width - 1, screen->height - 1);
     }
     shown.layout = layout;
     shown.area_width = area_width;
     shown.area_height = area_height;
-    mark_changed(screen, 0, 0, screen->width - 1, screen->height - 1);
 }
 
 // Brings the screen's changed rectangle into the picture, turned from
