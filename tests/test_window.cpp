@@ -6,6 +6,7 @@
 // The rule file is empty, so the built-in completion alone rules: every
 // non-zero cell with no 8 beside it becomes 8 and then 0. The image holds
 // lone cells of states 1 to 7 and a closed ring of 2s.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -19,6 +20,9 @@
 #include "support/files.h"
 #include "support/screen.h"
 #include "support/x_window.h"
+
+// Last: its macros (None, Bool, Status) would rewrite the headers above.
+#include <X11/Xlib.h>  // the types of a window manager's message; the library is loaded
 
 namespace {
 
@@ -193,6 +197,58 @@ TEST_F(window_test, a_held_key_enters_the_queue_once) {
     EXPECT_EQ(count_saves(read_file(log)), expected) << read_file(log);
     int status = 0;
     EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "kessarin ended: " << read_file(log);
+}
+
+// Sends the window what a window manager sends when its close button is
+// pressed (WM_DELETE_WINDOW), through the X library loaded for the test.
+// Returns false when the library cannot be had.
+bool send_close(const std::string& window) {
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
+    auto intern_atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(library, "XInternAtom"));
+    auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(library, "XSendEvent"));
+    auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
+    Display* display = open_display != nullptr ? open_display(nullptr) : nullptr;
+    if (display == nullptr || intern_atom == nullptr || send_event == nullptr || close_display == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = intern_atom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(intern_atom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    send_event(display, event.xclient.window, False, NoEventMask, &event);
+    close_display(display);  // flushes the event to the server
+    return true;
+}
+
+// Closing the window ends the run with status 0: paused, and running under
+// a cap of one generation a second, where the close comes while the
+// driver waits for the next generation's turn.
+TEST_F(window_test, closing_the_window_ends_the_run_with_status_0) {
+    struct close_case {
+        const char* rate;
+        bool running;
+    };
+    for (const close_case& c : {close_case{"", false}, close_case{"1", true}}) {
+        SCOPED_TRACE(std::string("KESSARIN_RATE=") + c.rate);
+        setenv("KESSARIN_RATE", c.rate, 1);
+        start_kessarin();
+        unsetenv("KESSARIN_RATE");
+        if (HasFatalFailure()) return;
+        if (c.running) click(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(send_close(window_id)) << "no X library";
+        int status = -1;
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && (ended = waitpid(program, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(ended, program) << "still running after the close: " << read_log();
+        program = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << read_log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << read_log();
+    }
 }
 
 }  // namespace
