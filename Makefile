@@ -8,13 +8,22 @@
 #   make fuzz-smoke      each fuzz target for a short while (adds clang)
 #   make bench           the benchmark program
 #   make batch           the batch tool kessarin-batch alone
+#   make install         build both programs and install them, with the
+#                        examples, documents and man pages, under PREFIX
+#                        (default /usr/local; DESTDIR is honoured)
+#   make package         the Debian package kessarin_VERSION_ARCH.deb, built
+#                        in build-package/
+#   make package-check   that package unpacked and its programs tried
 # Every build but the program's own for make run treats compiler warnings
 # as errors (KESSARIN_WERROR); a plain cmake build does not.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+PACKAGE_DIR ?= build-package
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: setup setup-batch setup-test setup-fuzz build batch build-all run test test-sanitize fuzz-smoke bench clean
+.PHONY: setup setup-batch setup-test setup-fuzz setup-package build batch build-all run test test-sanitize fuzz-smoke bench \
+        install package package-check clean
 
 setup:
 	@bash scripts/setup-debian.sh program
@@ -27,6 +36,9 @@ setup-test:
 
 setup-fuzz:
 	@bash scripts/setup-debian.sh fuzz
+
+setup-package:
+	@bash scripts/setup-debian.sh package
 
 # The program alone: no GoogleTest, no benchmark library.
 build: setup
@@ -60,5 +72,26 @@ fuzz-smoke: setup-fuzz
 bench: build-all
 	$(BUILD_DIR)/bench/kessarin_bench $(ARGS)
 
+# Both programs (the batch tool where its libraries are found) and what
+# goes with them, installed from the build tree: the bench and the tests
+# are neither built nor installed.
+install: setup-batch
+	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin_installed
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# A tree of its own, without tests or benchmarks, so that the package holds
+# exactly what a user's build installs.
+package: setup-package
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKESSARIN_BENCH=OFF \
+	    -DKESSARIN_WERROR=OFF >/dev/null
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/kessarin_*.deb
+	cd $(PACKAGE_DIR) && cpack -G DEB >/dev/null
+	@ls $(PACKAGE_DIR)/kessarin_*.deb
+
+package-check:
+	bash scripts/check-package.sh
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-program
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-program $(PACKAGE_DIR)

@@ -6,6 +6,8 @@
 #   test     the test suite and the benchmarks, on top of program and
 #            batch (make test)
 #   fuzz     the fuzz targets, on top of program (make fuzz-smoke)
+#   package  the Debian package and its check, on top of program and batch
+#            (make package, make package-check)
 # Groups are named as arguments, program when none is. Runs apt-get
 # through sudo when the caller is not root. Called by the Makefile before
 # every build, with the groups that build needs.
@@ -48,6 +50,12 @@ fuzz_packages=(
     libcli11-dev      # the batch tool's option parser, for its command-line fuzz target
 )
 
+package_packages=(
+    dpkg-dev          # dpkg-shlibdeps: the package's library dependencies
+    file              # tells dpkg-shlibdeps and the package check what a file is
+    man-db            # man: the package check reads the installed man pages
+)
+
 packages=("${program_packages[@]}")
 for group in "$@"; do
     case "$group" in
@@ -55,7 +63,8 @@ for group in "$@"; do
         batch) packages+=("${batch_packages[@]}") ;;
         test) packages+=("${batch_packages[@]}" "${test_packages[@]}") ;;
         fuzz) packages+=("${fuzz_packages[@]}") ;;
-        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, test or fuzz)" >&2; exit 2 ;;
+        package) packages+=("${batch_packages[@]}" "${package_packages[@]}") ;;
+        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, test, fuzz or package)" >&2; exit 2 ;;
     esac
 done
 

@@ -150,7 +150,7 @@ TEST(BatchCommandLine, HelpAndVersionGoToStandardOutput) {
     }
     program_result version = run_batch_tool({"--version"}, folder.path);
     EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.output.rfind("kessarin-batch ", 0), 0u);
+    EXPECT_EQ(version.output, "kessarin-batch " KESSARIN_PROJECT_VERSION "\n");  // CMake's project version
     EXPECT_EQ(version.error, "");
 }
 

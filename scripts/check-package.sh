@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the Debian package (make package), unpacks it with dpkg-deb -x into
+# a scratch folder and tries what it holds from there, as a user would
+# after installing it: the file list, the declared dependencies, both
+# programs on the installed examples, and both man pages through man with
+# no warning. Run by make package-check and by continuous integration; needs
+# no terminal and no standard input. Status 0 when everything holds, 1 with
+# a line on standard error for every check that failed.
+#
+#   scripts/check-package.sh            build the package, then check it
+#   scripts/check-package.sh FILE.deb   check a package built already
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -ge 1 ]; then
+    deb=$(realpath "$1")
+else
+    make package </dev/null
+    version=$(sed -n 's/^project(kessarin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+    deb=$(realpath "build-package/kessarin_${version}_$(dpkg --print-architecture).deb")
+fi
+[ -f "$deb" ] || { echo "check-package.sh: no package $deb" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+echo "== $deb"
+dpkg-deb -f "$deb" Package Version Architecture Section Depends
+
+# The file list: what must be there, and nothing that must not (libraries,
+# headers, tests, benchmarks).
+dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$scratch/files"
+for path in /usr/bin/kessarin /usr/bin/kessarin-batch \
+    /usr/share/kessarin/examples/rulekess /usr/share/kessarin/examples/13-2.img \
+    /usr/share/kessarin/examples/notes.md \
+    /usr/share/kessarin/examples/parity/rules /usr/share/kessarin/examples/parity/pattern.img \
+    /usr/share/kessarin/examples/fountains/rules /usr/share/kessarin/examples/fountains/pattern.img \
+    /usr/share/doc/kessarin/README.md /usr/share/doc/kessarin/docs/ARCHITECTURE.md \
+    /usr/share/doc/kessarin/docs/examples/default.png \
+    /usr/share/man/man1/kessarin.1.gz /usr/share/man/man1/kessarin-batch.1.gz; do
+    grep -qx "$path" "$scratch/files" || fail "the package lacks $path"
+done
+unwanted=$(grep -E '\.(a|so[.0-9]*|h|cpp)$|^/usr/(include|lib)/|^/usr/bin/.' "$scratch/files" |
+    grep -vxE '/usr/bin/kessarin(-batch)?' || true)
+[ -z "$unwanted" ] || fail "the package holds files it should not:" $unwanted
+for program in kessarin kessarin-batch; do
+    file "$root/usr/bin/$program" | grep -q stripped && ! file "$root/usr/bin/$program" | grep -q 'not stripped' ||
+        fail "/usr/bin/$program is not stripped"
+done
+
+# Dependencies: dpkg-shlibdeps's (libc6 for one), and the two libraries
+# loaded at run time.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libc6 libpng16-16 libsdl2-2.0-0 plplot-driver-cairo; do
+    grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package: $depends"
+done
+
+# Runs an installed program in the examples folder: status, standard output
+# and standard error into $scratch/out and $scratch/err.
+examples="$root/usr/share/kessarin/examples"
+run_installed() {
+    local status=0
+    (cd "$examples" && "$@") </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+    return $status
+}
+
+run_installed "$root/usr/bin/kessarin" -help || fail "kessarin -help ends with status $?"
+grep -q '^kessarin \[-help/-h\]\[-time\]$' "$scratch/out" || fail "kessarin -help gives no usage text"
+
+echo end >"$scratch/events"
+GRX20DRV=memory GRX20EVENTS="$scratch/events" run_installed "$root/usr/bin/kessarin" -time ||
+    fail "kessarin on the installed examples ends with status $?"
+[ ! -s "$scratch/err" ] || fail "kessarin on the installed examples says: $(cat "$scratch/err")"
+
+run_installed "$root/usr/bin/kessarin-batch" --version || fail "kessarin-batch --version ends with status $?"
+[ "$(cat "$scratch/out")" = "kessarin-batch $(dpkg-deb -f "$deb" Version)" ] ||
+    fail "kessarin-batch --version prints \"$(cat "$scratch/out")\""
+
+# A short run on the installed examples, with a plot: PLplot's cairo
+# driver must be found where the package's dependencies put it.
+run_installed "$root/usr/bin/kessarin-batch" -q -n 4 --rings --stats "$scratch/stats.csv" \
+    --plot "$scratch/plot.png" || fail "kessarin-batch on the installed examples ends with status $?: $(cat "$scratch/err")"
+header=generation,changed,state0,state1,state2,state3,state4,state5,state6,state7,state8,rings,ring_cells
+[ "$(head -n 1 "$scratch/stats.csv" 2>/dev/null)" = "$header" ] || fail "the batch run's CSV has no header"
+rows=$(tail -n +2 "$scratch/stats.csv" 2>/dev/null | grep -cE '^[0-9]+(,[0-9]+){12}$' || true)
+[ "$rows" = 5 ] || fail "the batch run's CSV has $rows rows of generations 0 to 4, not 5"
+file "$scratch/plot.png" | grep -q 'PNG image data' || fail "the batch run wrote no PNG plot"
+
+# MAN_DISABLE_SECCOMP: man-db's sandbox cannot start in some containers.
+for page in kessarin.1.gz kessarin-batch.1.gz; do
+    warnings=$(MANWIDTH=80 MANPAGER=cat MAN_DISABLE_SECCOMP=1 man --warnings -l "$root/usr/share/man/man1/$page" 2>&1 >/dev/null) ||
+        fail "man cannot read $page"
+    [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+done
+
+if [ $failures -gt 0 ]; then
+    echo "check-package.sh: $failures checks failed" >&2
+    exit 1
+fi
+echo "check-package.sh: the package holds what it should, and its programs run"
