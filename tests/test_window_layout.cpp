@@ -93,6 +93,8 @@ class window_layout_test : public x_window_test {
         };
     }
 
+    void check_save_keeps_the_place(bool managed);
+
     screen_image reference;
 };
 
@@ -205,13 +207,27 @@ std::string get_saved_image() {
 
 // Standard input answers the save's name and its key (a file, read as one
 // stream); the window that comes back has the place and size the user gave
-// the one before, and shows the picture laid out for that size.
-TEST_F(window_layout_test, a_save_brings_the_window_back_where_it_was) {
+// the one before, shows the picture laid out for that size, and the file
+// holds the generation. Under a window manager, which puts a new window's
+// frame where the window was asked to be, a window that came back at the
+// place asked would lie its frame's width further down and right after
+// every save.
+void window_layout_test::check_save_keeps_the_place(bool managed) {
     write_file(folder + "/answers", "saved.img\nk");
     start(SMALL, "answers");
     if (HasFatalFailure()) return;
-    const window_geometry placed{210, 140, 503, 317};
-    place_window(placed);
+    window_geometry placed{210, 140, 503, 317};
+    if (managed) {
+        // The window manager may adjust the place (by its frame): the place
+        // the window settles at is the user's.
+        run("xdotool windowmove --sync " + window_id + " 210 140");
+        run("xdotool windowsize --sync " + window_id + " 503 317");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        placed = find_window();
+        run("xdotool windowfocus --sync " + window_id);
+    } else {
+        place_window(placed);
+    }
     const std::string first_window = window_id;
     run("xdotool key s");
     window_geometry back;
@@ -222,15 +238,26 @@ TEST_F(window_layout_test, a_save_brings_the_window_back_where_it_was) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_NE(window_id, first_window) << read_log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(managed ? 500 : 0));
+    back = find_window();
     EXPECT_EQ(back.x, placed.x);
     EXPECT_EQ(back.y, placed.y);
     EXPECT_EQ(back.width, placed.width);
     EXPECT_EQ(back.height, placed.height);
     EXPECT_EQ(read_file(folder + "/saved.img"), get_saved_image()) << read_log();
+    // (The window manager's frame covers the window's edges: the picture is
+    // checked without one.)
     grx_layout layout = plan_window_layout(SMALL.screen_width, SMALL.screen_height, placed.width, placed.height);
-    expect_screen(expect_picture(back, layout, enlarge(reference, layout.factor)), "after the save");
+    if (!managed) expect_screen(expect_picture(back, layout, enlarge(reference, layout.factor)), "after the save");
     int status = 0;
     EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "kessarin ended: " << read_log();
+}
+
+TEST_F(window_layout_test, a_save_brings_the_window_back_where_it_was) { check_save_keeps_the_place(false); }
+
+TEST_F(window_layout_test, a_save_brings_the_window_back_where_it_was_under_a_window_manager) {
+    if (!start_window_manager()) GTEST_SKIP() << "openbox is not installed or did not start";
+    check_save_keeps_the_place(true);
 }
 
 }  // namespace

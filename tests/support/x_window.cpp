@@ -48,7 +48,7 @@ void x_window_test::SetUp() {
 }
 
 void x_window_test::TearDown() {
-    for (pid_t pid : {program, server}) {
+    for (pid_t pid : {program, window_manager, server}) {
         if (pid <= 0) continue;
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -82,6 +82,17 @@ void x_window_test::start_kessarin(const std::vector<std::string>& args, const s
     ASSERT_FALSE(window.empty()) << read_log();
     window_id = window;
     run("xdotool windowfocus --sync " + window_id);
+}
+
+bool x_window_test::start_window_manager() {
+    if (!is_on_path("openbox")) return false;
+    const std::string ready = folder + "/window-manager-ready";
+    window_manager = start_program({"openbox", "--startup", "touch " + ready}, "/dev/null", folder + "/openbox.log");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (access(ready.c_str(), F_OK) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 std::string x_window_test::run(const std::string& command) {

@@ -2,7 +2,8 @@
 // own for each test, the program started in a temporary folder, its
 // window found and driven with xdotool, and screenshots of the whole X
 // screen (xwd, converted by ImageMagick). A test is skipped when Xvfb or
-// one of the tools is not installed.
+// one of the tools is not installed. There is no window manager unless a
+// test starts one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,6 +35,10 @@ class x_window_test : public testing::Test {
     // and waits for its window.
     void start_kessarin(const std::vector<std::string>& args, const std::string& input_name = "");
 
+    // Starts a window manager (openbox) on the X server and waits until it
+    // has started; false when it is not installed or did not start.
+    bool start_window_manager();
+
     // Runs a shell command; its standard output without the last newlines.
     std::string run(const std::string& command);
 
@@ -57,7 +62,7 @@ class x_window_test : public testing::Test {
 
     temp_folder temp;
     const std::string folder = temp.path();
-    pid_t server = -1, program = -1;
+    pid_t server = -1, program = -1, window_manager = -1;
     std::string window_id;
 
   private:

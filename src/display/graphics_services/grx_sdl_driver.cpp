@@ -53,10 +53,14 @@ constexpr int SPIN_STREAK = 8;
 constexpr Uint32 SPIN_SLEEP_MS = 2;
 
 // The window's place and size as the user left it, for the next window.
+// A window manager puts a new window's frame where the window was asked to
+// be, so the window itself lands its border further right and down: the
+// new window is asked for at the old one's place less the old border.
 struct window_place {
     int32_t known;                        // 0: centre the next window at its first size
     int32_t screen_width, screen_height;  // the screen it showed
-    int x, y, width, height;
+    int x, y, width, height;              // the window's drawing area, without the frame
+    int border_left, border_top;          // the window manager's frame round it; 0 without one
     int32_t maximized;
 };
 
@@ -99,7 +103,7 @@ window_place get_window_place(const grx_screen* screen) {
     if (sdl.place.known && sdl.place.screen_width == screen->width && sdl.place.screen_height == screen->height)
         return sdl.place;
     window_place place{0, screen->width, screen->height, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       screen->width, screen->height, 0};
+                       screen->width, screen->height, 0, 0, 0};
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return place;
     double scale = std::min(1.0, std::min(static_cast<double>(usable.w) / screen->width,
@@ -107,18 +111,6 @@ window_place get_window_place(const grx_screen* screen) {
     place.width = std::max(1, static_cast<int>(screen->width * scale));
     place.height = std::max(1, static_cast<int>(screen->height * scale));
     return place;
-}
-
-// Called right after a window opened at a remembered place: a window
-// manager may have put it elsewhere (its frame where the window was asked
-// to be, say); asking again once it is shown moves the window itself.
-void restore_window_place(const window_place& place) {
-    if (!place.known || place.maximized) return;
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowSize(sdl.window, &width, &height);
-    if (width != place.width || height != place.height) SDL_SetWindowSize(sdl.window, place.width, place.height);
-    SDL_GetWindowPosition(sdl.window, &x, &y);
-    if (x != place.x || y != place.y) SDL_SetWindowPosition(sdl.window, place.x, place.y);
 }
 
 // Called before the window goes: its place and size, for the next one.
@@ -129,6 +121,11 @@ void remember_window_place() {
     place->screen_height = sdl.screen_height;
     SDL_GetWindowPosition(sdl.window, &place->x, &place->y);
     SDL_GetWindowSize(sdl.window, &place->width, &place->height);
+    int bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl.window, &place->border_top, &place->border_left, &bottom, &right) != 0) {
+        place->border_top = 0;  // no window manager, or none that says
+        place->border_left = 0;
+    }
     place->maximized = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
@@ -203,9 +200,10 @@ void open_sdl_window(const grx_screen* screen) {
     close_sdl_window();
     window_place place = get_window_place(screen);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (place.maximized ? SDL_WINDOW_MAXIMIZED : 0);
-    sdl.window = SDL_CreateWindow("kessarin", place.x, place.y, place.width, place.height, flags);
+    int x = place.known ? place.x - place.border_left : place.x;
+    int y = place.known ? place.y - place.border_top : place.y;
+    sdl.window = SDL_CreateWindow("kessarin", x, y, place.width, place.height, flags);
     if (sdl.window == nullptr) end_without_window("window: %s", SDL_GetError());
-    restore_window_place(place);
     sdl.screen_width = screen->width;
     sdl.screen_height = screen->height;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);

@@ -20,11 +20,12 @@
     F(SDL_DestroyRenderer) F(SDL_DestroyTexture) F(SDL_DestroyWindow) \
     F(SDL_GetCurrentVideoDriver) F(SDL_GetDisplayUsableBounds) F(SDL_GetError) \
     F(SDL_GetModState) F(SDL_GetMouseState) F(SDL_GetRendererInfo) F(SDL_GetRendererOutputSize) \
-    F(SDL_GetTicks64) F(SDL_GetWindowFlags) F(SDL_GetWindowPosition) F(SDL_GetWindowSize) \
-    F(SDL_GetWindowWMInfo) F(SDL_InitSubSystem) F(SDL_LockTexture) F(SDL_PeepEvents) \
-    F(SDL_PumpEvents) F(SDL_Quit) F(SDL_RenderClear) F(SDL_RenderCopy) F(SDL_RenderPresent) \
-    F(SDL_SetHint) F(SDL_SetRenderDrawColor) F(SDL_SetWindowPosition) F(SDL_SetWindowSize) \
-    F(SDL_ShowCursor) F(SDL_StartTextInput) F(SDL_StopTextInput) F(SDL_UnlockTexture)
+    F(SDL_GetTicks64) F(SDL_GetWindowBordersSize) F(SDL_GetWindowFlags) F(SDL_GetWindowPosition) \
+    F(SDL_GetWindowSize) F(SDL_GetWindowWMInfo) F(SDL_InitSubSystem) F(SDL_LockTexture) \
+    F(SDL_PeepEvents) F(SDL_PumpEvents) F(SDL_Quit) F(SDL_RenderClear) F(SDL_RenderCopy) \
+    F(SDL_RenderPresent) F(SDL_SetHint) F(SDL_SetRenderDrawColor) F(SDL_SetWindowPosition) \
+    F(SDL_SetWindowSize) F(SDL_ShowCursor) F(SDL_StartTextInput) F(SDL_StopTextInput) \
+    F(SDL_UnlockTexture)
 
 // The addresses of those functions in the loaded library, each member of
 // the type and name of the function it stands for.
@@ -58,6 +59,7 @@ const grx_sdl_library* load_sdl_library();
 #define SDL_GetRendererInfo load_sdl_library()->SDL_GetRendererInfo
 #define SDL_GetRendererOutputSize load_sdl_library()->SDL_GetRendererOutputSize
 #define SDL_GetTicks64 load_sdl_library()->SDL_GetTicks64
+#define SDL_GetWindowBordersSize load_sdl_library()->SDL_GetWindowBordersSize
 #define SDL_GetWindowFlags load_sdl_library()->SDL_GetWindowFlags
 #define SDL_GetWindowPosition load_sdl_library()->SDL_GetWindowPosition
 #define SDL_GetWindowSize load_sdl_library()->SDL_GetWindowSize
