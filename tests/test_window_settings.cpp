@@ -85,6 +85,17 @@ TEST(RateSlots, StartAfreshAfterAStall) {
     EXPECT_NEAR(static_cast<double>(returns.size()), static_cast<double>(unstalled - 25), 1.5);
 }
 
+// A short hiccup (a present of the window takes a millisecond or two) is
+// made up for at once, so a high rate loses no slots to it; a longer one
+// starts the slots afresh.
+TEST(RateSlots, CatchUpAfterAHiccup) {
+    size_t unstalled = run_paced(1000, microseconds(50), std::chrono::seconds(2)).size();
+    EXPECT_EQ(run_paced(1000, microseconds(50), std::chrono::seconds(2), milliseconds(3)).size(), unstalled);
+    EXPECT_EQ(run_paced(1000, microseconds(50), std::chrono::seconds(2), milliseconds(49)).size(), unstalled);
+    EXPECT_NEAR(static_cast<double>(run_paced(1000, microseconds(50), std::chrono::seconds(2), milliseconds(80)).size()),
+                static_cast<double>(unstalled - 80), 1.5);
+}
+
 // A request that input ended before its slot leaves the slot to the next
 // request: a click steps at once, and the rate does not drift.
 TEST(RateSlots, InputBeforeTheSlotKeepsIt) {

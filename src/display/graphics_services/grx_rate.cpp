@@ -32,5 +32,7 @@ clock_type::time_point get_slot_time(grx_rate_slots* slots, clock_type::time_poi
 
 void finish_slot(grx_rate_slots* slots, clock_type::time_point now) {
     if (now < slots->next) return;  // input ended the wait: the slot is still to come
-    slots->next = now - slots->next >= slots->period ? now + slots->period : slots->next + slots->period;
+    clock_type::duration behind = now - slots->next;
+    bool afresh = behind >= slots->period && behind >= GRX_RATE_CATCH_UP;
+    slots->next = afresh ? now + slots->period : slots->next + slots->period;
 }

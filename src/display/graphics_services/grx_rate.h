@@ -4,8 +4,10 @@
 // caps the rate by making those requests return no sooner than their
 // slots: times 1/N s apart, counted from the first (grx_rate_slots), so
 // that a generation taking part of the period costs no rate. A run that
-// fell behind by a whole period (a slow generation, a save dialog) starts
-// counting afresh instead of catching up in a burst.
+// fell behind by a little (a present of the window, a busy moment of the
+// machine) catches up; one that fell behind by a whole period and more
+// than GRX_RATE_CATCH_UP (a slow generation, a save dialog) starts counting
+// afresh instead of catching up in a burst.
 //
 // Start reading at grx_rate_slots; the waiting itself is in
 // grx_sdl_driver.cpp, which keeps the window alive meanwhile.
@@ -17,6 +19,11 @@
 // The most generations a second KESSARIN_RATE may ask: a slot of 1 us,
 // about what the smallest spaces take a generation without a cap.
 constexpr int32_t GRX_LARGEST_RATE = 1000000;
+
+// The most a run catches up at once: at 1000 a second and more, a present
+// of the window takes a slot or two, which would otherwise be lost; a
+// burst of 50 ms is not seen.
+constexpr std::chrono::milliseconds GRX_RATE_CATCH_UP{50};
 
 // Reads the text of KESSARIN_RATE (null when unset): 0 for unset or empty
 // (no cap), else the whole number 1 to GRX_LARGEST_RATE it holds. Any other

@@ -51,6 +51,9 @@ constexpr auto BACK_TO_BACK_GAP = std::chrono::microseconds(1);
 // (unless the rate cap's slots are that far apart already).
 constexpr int SPIN_STREAK = 8;
 constexpr Uint32 SPIN_SLEEP_MS = 2;
+// A sleep of the system ends up to some 100 us late; the last part of a
+// wait for a slot is spent awake.
+constexpr auto SLEEP_MARGIN = std::chrono::microseconds(200);
 
 // The window's place and size as the user left it, for the next window.
 // A window manager puts a new window's frame where the window was asked to
@@ -166,16 +169,23 @@ void show_when_due(grx_screen* screen, clock_type::time_point now) {
 
 // A paced request: returns at its slot, or as soon as an event of a kind
 // in mask is in the queue. Meanwhile the window's input is taken and the
-// screen shown as usual; the wait sleeps in between.
-void wait_for_slot(grx_screen* screen, int mask) {
+// screen shown as usual. The wait sleeps, but not its last margin: a
+// sleep may end that much late, which would cost the highest rates most
+// of their slots (a paused run, whose slots count for nothing, sleeps all
+// the way).
+void wait_for_slot(grx_screen* screen, int mask, clock_type::duration margin) {
     clock_type::time_point slot = get_slot_time(&sdl.rate, clock_type::now());
     for (;;) {
         clock_type::time_point now = clock_type::now();
         if (now >= slot || has_kit_event(mask)) break;
-        std::this_thread::sleep_until(std::min(slot, now + PUMP_PERIOD));
-        now = clock_type::now();
-        pump_events(now);
-        show_when_due(screen, now);
+        if (now - sdl.last_pump >= PUMP_PERIOD) {
+            pump_events(now);
+            show_when_due(screen, now);
+        } else if (slot - now > margin) {
+            std::this_thread::sleep_until(std::min(slot - margin, sdl.last_pump + PUMP_PERIOD));
+        } else {
+            std::this_thread::yield();
+        }
     }
     finish_slot(&sdl.rate, clock_type::now());
 }
@@ -246,7 +256,10 @@ void request_sdl_events(grx_screen* screen, long timeout_ms, int mask) {
     }
     if (slept || now - sdl.last_pump >= PUMP_PERIOD) pump_events(now);
     show_when_due(screen, now);
-    if (paced) wait_for_slot(screen, mask);
+    if (paced) {
+        bool paused = sdl.spin_streak >= SPIN_STREAK;
+        wait_for_slot(screen, mask, paused ? clock_type::duration::zero() : clock_type::duration(SLEEP_MARGIN));
+    }
     sdl.drawings_seen = screen->drawings;
     sdl.last_request_end = clock_type::now();
 }
