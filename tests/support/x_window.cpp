@@ -87,7 +87,10 @@ void x_window_test::start_kessarin(const std::vector<std::string>& args, const s
 bool x_window_test::start_window_manager() {
     if (!is_on_path("openbox")) return false;
     const std::string ready = folder + "/window-manager-ready";
-    window_manager = start_program({"openbox", "--startup", "touch " + ready}, "/dev/null", folder + "/openbox.log");
+    // Its log goes into the test's folder, not the user's cache.
+    window_manager = start_program({"env", "XDG_CACHE_HOME=" + folder + "/cache", "XDG_CONFIG_HOME=" + folder + "/config",
+                                    "openbox", "--startup", "touch " + ready},
+                                   "/dev/null", folder + "/openbox.log");
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (access(ready.c_str(), F_OK) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
