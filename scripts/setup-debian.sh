@@ -36,6 +36,7 @@ test_packages=(
     libbenchmark-dev  # Google Benchmark: bench/
     xvfb              # an X server without a screen, for the window test
     xdotool           # clicks and keys in that window
+    openbox           # a window manager, for the window test that saves under one
     x11-apps          # xwd: its screenshots
     imagemagick       # convert: screenshots to PPM
     util-linux        # prlimit and unshare: runs under limits, tmpfs mounts

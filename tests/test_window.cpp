@@ -1,19 +1,16 @@
 // The window driver for real: kessarin in an SDL window on a virtual X
 // server (Xvfb), driven by real clicks and keys (xdotool), checked against
 // the X server's own screenshot (xwd, converted by ImageMagick). Skipped
-// when Xvfb or the other tools are not installed.
+// when Xvfb or the other tools are not installed (support/x_window.h).
 //
 // The rule file is empty, so the built-in completion alone rules: every
 // non-zero cell with no 8 beside it becomes 8 and then 0. The image holds
 // lone cells of states 1 to 7 and a closed ring of 2s.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -22,7 +19,10 @@
 
 #include "support/files.h"
 #include "support/screen.h"
-#include "support/temp_folder.h"
+#include "support/x_window.h"
+
+// Last: its macros (None, Bool, Status) would rewrite the headers above.
+#include <X11/Xlib.h>  // the types of a window manager's message; the library is loaded
 
 namespace {
 
@@ -51,89 +51,19 @@ std::vector<placed_cell> get_image_cells() {
     return cells;
 }
 
-bool is_on_path(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts a program with its output and errors in a file; returns its pid.
-// It inherits the open files of the test, a pipe to report on among them.
-pid_t start_program(const std::vector<std::string>& args, const std::string& log) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null_fd = open("/dev/null", O_RDONLY);
-        int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(null_fd, 0);
-        dup2(log_fd, 1);
-        dup2(log_fd, 2);
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-class window_test : public testing::Test {
+class window_test : public x_window_test {
   protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
-            if (!is_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-        start_x_server();
-    }
-
-    void TearDown() override {
-        for (pid_t pid : {program, server}) {
-            if (pid <= 0) continue;
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    // Xvfb on a free display that it picks itself and reports on a pipe.
-    void start_x_server() {
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        server = start_program({"Xvfb", "-displayfd", std::to_string(report[1]), "-screen", "0", "640x480x24",
-                                "-nolisten", "tcp"},
-                               folder + "/xvfb.log");
-        close(report[1]);
-        char number[16] = {};
-        ssize_t got = read(report[0], number, sizeof number - 1);  // blocks until the server is ready
-        close(report[0]);
-        ASSERT_GT(got, 0) << read_file(folder + "/xvfb.log");
-        std::string display = number;
-        while (!display.empty() && display.back() == '\n') display.pop_back();
-        setenv("DISPLAY", (":" + display).c_str(), 1);
-    }
-
-    // Starts kessarin and finds its window's position on the root window.
+    // Starts kessarin on IMAGE and finds its window's position on the X screen.
     void start_kessarin() {
         write_file(folder + "/rules", "");
         write_file(folder + "/pattern.img", IMAGE);
-        unsetenv("GRX20DRV");
-        ASSERT_EQ(chdir(folder.c_str()), 0);
-        program = start_program({KESSARIN_BINARY, "-rule", "rules", "-image", "pattern.img", "-space",
-                                 std::to_string(SPACE_W), std::to_string(SPACE_H), "-pixel", std::to_string(PIXEL),
-                                 "-screen", "320", "200", "-time"},
-                                folder + "/kessarin.log");
-        std::string window = run("timeout 20 xdotool search --sync --name '^kessarin$' | head -1");
-        ASSERT_FALSE(window.empty()) << read_file(folder + "/kessarin.log");
-        window_id = window;
-        std::istringstream geometry(run("xdotool getwindowgeometry --shell " + window_id));
-        for (std::string line; std::getline(geometry, line);) {
-            if (line.rfind("X=", 0) == 0) window_x = std::stoi(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) window_y = std::stoi(line.substr(2));
-        }
-        run("xdotool windowfocus --sync " + window_id);
-    }
-
-    std::string run(const std::string& command) {
-        std::string output_file = folder + "/command.out";
-        std::system((command + " > " + output_file + " 2>/dev/null").c_str());
-        std::string output = read_file(output_file);
-        while (!output.empty() && output.back() == '\n') output.pop_back();
-        return output;
+        x_window_test::start_kessarin({"-rule", "rules", "-image", "pattern.img", "-space", std::to_string(SPACE_W),
+                                       std::to_string(SPACE_H), "-pixel", std::to_string(PIXEL), "-screen", "320",
+                                       "200", "-time"});
+        if (HasFatalFailure()) return;
+        window_geometry geometry = find_window();
+        window_x = geometry.x;
+        window_y = geometry.y;
     }
 
     // The X server takes the move before the click; no --sync, which would
@@ -151,20 +81,6 @@ class window_test : public testing::Test {
     // The colour of the centre of the block of cell (x, y).
     uint32_t get_cell_colour(const screen_image& shot, int x, int y) {
         return get_pixel(shot, ORIGIN_X + x * PIXEL + PIXEL / 2, ORIGIN_Y + y * PIXEL + PIXEL / 2);
-    }
-
-    // Takes screenshots until check finds nothing wrong (an empty text), for
-    // at most ten seconds; fails with the last complaint otherwise.
-    void expect_screen(const std::function<std::string(const screen_image&)>& check, const char* what) {
-        std::string complaint;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            run("xwd -root -silent | convert xwd:- " + folder + "/shot.ppm");
-            screen_image shot = read_screen_shot(folder + "/shot.ppm");
-            complaint = shot.width == 0 ? "no screenshot" : check(shot);
-            if (complaint.empty()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ADD_FAILURE() << what << ": " << complaint << "\n" << read_file(folder + "/kessarin.log");
     }
 
     // A check that the frame is blue and every cell of the space shows the
@@ -195,10 +111,6 @@ class window_test : public testing::Test {
         };
     }
 
-    temp_folder temp;
-    const std::string folder = temp.path();
-    pid_t server = -1, program = -1;
-    std::string window_id;
     int window_x = 0, window_y = 0;
 };
 
@@ -285,6 +197,58 @@ TEST_F(window_test, a_held_key_enters_the_queue_once) {
     EXPECT_EQ(count_saves(read_file(log)), expected) << read_file(log);
     int status = 0;
     EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "kessarin ended: " << read_file(log);
+}
+
+// Sends the window what a window manager sends when its close button is
+// pressed (WM_DELETE_WINDOW), through the X library loaded for the test.
+// Returns false when the library cannot be had.
+bool send_close(const std::string& window) {
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
+    auto intern_atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(library, "XInternAtom"));
+    auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(library, "XSendEvent"));
+    auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
+    Display* display = open_display != nullptr ? open_display(nullptr) : nullptr;
+    if (display == nullptr || intern_atom == nullptr || send_event == nullptr || close_display == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = intern_atom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(intern_atom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    send_event(display, event.xclient.window, False, NoEventMask, &event);
+    close_display(display);  // flushes the event to the server
+    return true;
+}
+
+// Closing the window ends the run with status 0: paused, and running under
+// a cap of one generation a second, where the close comes while the
+// driver waits for the next generation's turn.
+TEST_F(window_test, closing_the_window_ends_the_run_with_status_0) {
+    struct close_case {
+        const char* rate;
+        bool running;
+    };
+    for (const close_case& c : {close_case{"", false}, close_case{"1", true}}) {
+        SCOPED_TRACE(std::string("KESSARIN_RATE=") + c.rate);
+        setenv("KESSARIN_RATE", c.rate, 1);
+        start_kessarin();
+        unsetenv("KESSARIN_RATE");
+        if (HasFatalFailure()) return;
+        if (c.running) click(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(send_close(window_id)) << "no X library";
+        int status = -1;
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && (ended = waitpid(program, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(ended, program) << "still running after the close: " << read_log();
+        program = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << read_log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << read_log();
+    }
 }
 
 }  // namespace

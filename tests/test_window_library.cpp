@@ -1,7 +1,7 @@
 // The window driver's library, loaded only when a window is asked for: on
 // a machine without a usable libSDL2 the window driver ends the run with
-// the kit's "GrSetMode: ..." message and status 1, and the memory driver
-// runs as before. The library is taken away by mounting an empty file
+// the kit's "GrSetMode: ..." message, which names the memory driver, and
+// status 1, and the memory driver runs as before. The library is taken away by mounting an empty file
 // over it in a mount namespace of the run's own (unshare), so the machine
 // is left as it was; where no namespace can be had and the library is
 // there, the test is skipped.
@@ -68,7 +68,10 @@ TEST(WindowLibrary, MissingLibraryEndsTheWindowDriverAndLeavesTheMemoryDriverAlo
     EXPECT_EQ(window.exit_status, 1);
     EXPECT_EQ(window.error.rfind("GrSetMode: no window can be had (libSDL2-2.0.so.0 cannot be loaded: ", 0), 0u)
         << window.error;
-    EXPECT_EQ(window.error.back(), '\n');
+    const std::string hint = "; GRX20DRV=memory runs without a window\n";
+    EXPECT_TRUE(window.error.size() > hint.size() &&
+                window.error.compare(window.error.size() - hint.size(), hint.size(), hint) == 0)
+        << window.error;
 
     program_result memory = run_hidden(hidden, "exec \"$@\"", run,
                                        {{"GRX20DRV", "memory"}, {"GRX20EVENTS", folder / "events"}}, folder.path());

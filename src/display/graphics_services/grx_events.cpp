@@ -44,9 +44,9 @@ int take_masked_event(int mask, GrMouseEvent* event) {
 }
 
 // Lets the driver add what it has for this request.
-void request_driver_events(long timeout_ms) {
+void request_driver_events(int mask, long timeout_ms) {
     if (get_kit_driver() == GRX_DRIVER_MEMORY) request_memory_events();
-    if (get_kit_driver() == GRX_DRIVER_SDL) request_sdl_events(get_kit_screen(), timeout_ms);
+    if (get_kit_driver() == GRX_DRIVER_SDL) request_sdl_events(get_kit_screen(), timeout_ms, mask);
 }
 
 }  // namespace
@@ -59,6 +59,12 @@ void put_kit_event(const GrMouseEvent* event) {
     }
     queue.events[(queue.first + queue.count) % queue.events.size()] = *event;
     ++queue.count;
+}
+
+int has_kit_event(int mask) {
+    for (size_t i = 0; i < queue.count; ++i)
+        if (queue.events[(queue.first + i) % queue.events.size()].flags & mask & EVENT_KINDS) return 1;
+    return 0;
 }
 
 void GrMouseInitN(int queue_size) {
@@ -79,7 +85,7 @@ void GrMouseGetEventT(int mask, GrMouseEvent* event, long timeout_ms) {
     using clock = std::chrono::steady_clock;
     clock::time_point deadline = clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0L));
     for (;;) {
-        request_driver_events(timeout_ms);
+        request_driver_events(mask, timeout_ms);
         if (take_masked_event(mask, event)) return;
         if (timeout_ms == 0 || get_kit_driver() != GRX_DRIVER_SDL) break;
         if (timeout_ms > 0 && clock::now() >= deadline) break;

@@ -85,10 +85,15 @@ void close_sdl_window();
 // Window driver. Called by GrMouseEraseCursor: no pointer over the window.
 void hide_sdl_pointer();
 
-// Window driver. Called by each GrMouseGetEventT: shows the screen and takes
-// the window's input when their time has come, waiting up to timeout_ms for
-// input (0: no wait, below 0: until input comes).
-void request_sdl_events(grx_screen* screen, long timeout_ms);
+// Window driver. Called by each GrMouseGetEventT with its mask: shows the
+// screen and takes the window's input when their time has come, waiting up
+// to timeout_ms for input (0: no wait, below 0: until input comes). With
+// the rate capped, a request with no wait returns at its slot, or once an
+// event of a kind in mask is in the queue.
+void request_sdl_events(grx_screen* screen, long timeout_ms, int mask);
+
+// 1 when the queue holds an event of a kind in mask.
+int has_kit_event(int mask);
 
 // The inside of GrDrawBlocks, one row of blocks at a time: count blocks that lie wholly on the screen
 // in their columns, size pixels wide, rows pixel rows of each (the rows the

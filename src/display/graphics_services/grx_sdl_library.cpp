@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "system/console.h"
 #define GRX_SDL_LIBRARY_LOADER
 #include "display/graphics_services/grx_sdl_library.h"
+#include "display/graphics_services/grx_sdl_window.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ template <typename function>
 void find_function(void* library, const char* name, function* address) {
     void* found = dlsym(library, name);
     if (found == nullptr) {
-        end_with_message("GrSetMode: no window can be had (%s has no %s)\n", SDL_LIBRARY_NAME, name);
+        end_without_window("%s has no %s", SDL_LIBRARY_NAME, name);
     }
     *address = reinterpret_cast<function>(found);
 }
@@ -38,7 +38,7 @@ const grx_sdl_library* load_sdl_library() {
     void* library = dlopen(SDL_LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
-        end_with_message("GrSetMode: no window can be had (%s cannot be loaded: %s)\n", SDL_LIBRARY_NAME,
+        end_without_window("%s cannot be loaded: %s", SDL_LIBRARY_NAME,
                          reason != nullptr ? reason : "not found");
     }
 #define GRX_SDL_FIND(name) find_function(library, #name, &functions.name);

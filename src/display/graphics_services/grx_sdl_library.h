@@ -15,14 +15,16 @@
 #include <SDL_syswm.h>  // SDL_GetWindowWMInfo: the X display, for the keys held
 
 // Every SDL function the window driver calls.
-#define GRX_SDL_FUNCTIONS(F)                                                                       \
-    F(SDL_CreateRenderer) F(SDL_CreateTexture) F(SDL_CreateWindow) F(SDL_Delay)                    \
-    F(SDL_DestroyRenderer) F(SDL_DestroyTexture) F(SDL_DestroyWindow) F(SDL_GetCurrentVideoDriver) \
-    F(SDL_GetDisplayUsableBounds) F(SDL_GetError) F(SDL_GetModState) F(SDL_GetMouseState)          \
-    F(SDL_GetRendererInfo) F(SDL_GetTicks64) F(SDL_GetWindowWMInfo) F(SDL_InitSubSystem)           \
-    F(SDL_LockTexture) F(SDL_PeepEvents) F(SDL_PumpEvents) F(SDL_Quit) F(SDL_RenderClear)          \
-    F(SDL_RenderCopy) F(SDL_RenderPresent) F(SDL_RenderSetLogicalSize) F(SDL_SetHint)              \
-    F(SDL_SetRenderDrawColor) F(SDL_ShowCursor) F(SDL_StartTextInput) F(SDL_StopTextInput)         \
+#define GRX_SDL_FUNCTIONS(F) \
+    F(SDL_CreateRenderer) F(SDL_CreateTexture) F(SDL_CreateWindow) F(SDL_Delay) \
+    F(SDL_DestroyRenderer) F(SDL_DestroyTexture) F(SDL_DestroyWindow) \
+    F(SDL_GetCurrentVideoDriver) F(SDL_GetDisplayUsableBounds) F(SDL_GetError) \
+    F(SDL_GetModState) F(SDL_GetMouseState) F(SDL_GetRendererInfo) F(SDL_GetRendererOutputSize) \
+    F(SDL_GetTicks64) F(SDL_GetWindowBordersSize) F(SDL_GetWindowFlags) F(SDL_GetWindowPosition) \
+    F(SDL_GetWindowSize) F(SDL_GetWindowWMInfo) F(SDL_InitSubSystem) F(SDL_LockTexture) \
+    F(SDL_PeepEvents) F(SDL_PumpEvents) F(SDL_Quit) F(SDL_RenderClear) F(SDL_RenderCopy) \
+    F(SDL_RenderPresent) F(SDL_SetHint) F(SDL_SetRenderDrawColor) F(SDL_SetWindowPosition) \
+    F(SDL_SetWindowSize) F(SDL_ShowCursor) F(SDL_StartTextInput) F(SDL_StopTextInput) \
     F(SDL_UnlockTexture)
 
 // The addresses of those functions in the loaded library, each member of
@@ -55,7 +57,12 @@ const grx_sdl_library* load_sdl_library();
 #define SDL_GetModState load_sdl_library()->SDL_GetModState
 #define SDL_GetMouseState load_sdl_library()->SDL_GetMouseState
 #define SDL_GetRendererInfo load_sdl_library()->SDL_GetRendererInfo
+#define SDL_GetRendererOutputSize load_sdl_library()->SDL_GetRendererOutputSize
 #define SDL_GetTicks64 load_sdl_library()->SDL_GetTicks64
+#define SDL_GetWindowBordersSize load_sdl_library()->SDL_GetWindowBordersSize
+#define SDL_GetWindowFlags load_sdl_library()->SDL_GetWindowFlags
+#define SDL_GetWindowPosition load_sdl_library()->SDL_GetWindowPosition
+#define SDL_GetWindowSize load_sdl_library()->SDL_GetWindowSize
 #define SDL_GetWindowWMInfo load_sdl_library()->SDL_GetWindowWMInfo
 #define SDL_InitSubSystem load_sdl_library()->SDL_InitSubSystem
 #define SDL_LockTexture load_sdl_library()->SDL_LockTexture
@@ -65,9 +72,10 @@ const grx_sdl_library* load_sdl_library();
 #define SDL_RenderClear load_sdl_library()->SDL_RenderClear
 #define SDL_RenderCopy load_sdl_library()->SDL_RenderCopy
 #define SDL_RenderPresent load_sdl_library()->SDL_RenderPresent
-#define SDL_RenderSetLogicalSize load_sdl_library()->SDL_RenderSetLogicalSize
 #define SDL_SetHint load_sdl_library()->SDL_SetHint
 #define SDL_SetRenderDrawColor load_sdl_library()->SDL_SetRenderDrawColor
+#define SDL_SetWindowPosition load_sdl_library()->SDL_SetWindowPosition
+#define SDL_SetWindowSize load_sdl_library()->SDL_SetWindowSize
 #define SDL_ShowCursor load_sdl_library()->SDL_ShowCursor
 #define SDL_StartTextInput load_sdl_library()->SDL_StartTextInput
 #define SDL_StopTextInput load_sdl_library()->SDL_StopTextInput
