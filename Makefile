@@ -17,21 +17,21 @@
 # make run passes ARGS to the program: -time (the time counter) unless
 # given, as in make run ARGS="-time -interval 100".
 # Every build treats compiler warnings as errors (KESSARIN_WERROR) but the
-# program's own in a fresh build folder (make run, make build, make batch),
-# make install's and make package's; a plain cmake build does not.
+# program's own in a fresh build folder (make run, make build, make batch,
+# make install) and make package's; a plain cmake build does not.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 PACKAGE_DIR ?= build-package
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
-# The configuring of make run, make build and make batch: the program alone,
-# without warnings as errors, in a build folder that has no cache yet. A
-# folder configured before (by make test, say) keeps its settings, so that
-# make run after make test builds the program and nothing more, and make
-# test after make run configures its own settings back in. cmake runs on
-# it again all the same, to find a library installed since (the batch
-# tool's) and nothing else.
+# The configuring of make run, make build, make batch and make install:
+# the program alone, without warnings as errors, in a build folder that
+# has no cache yet. A folder configured before (by make test, say) keeps
+# its settings, so that make run after make test builds the program and
+# nothing more, and make test after make run configures its own settings
+# back in. cmake runs on it again all the same, to find a library
+# installed since (the batch tool's) and nothing else.
 CONFIGURE_PROGRAM = if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake -S . -B $(BUILD_DIR) >/dev/null; \
     else $(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null; fi
 
@@ -91,7 +91,7 @@ bench: build-all
 # goes with them, installed from the build tree: the bench and the tests
 # are neither built nor installed.
 install: setup-batch
-	$(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null
+	@$(CONFIGURE_PROGRAM)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin_installed
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
