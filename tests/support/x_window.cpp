@@ -74,6 +74,12 @@ void x_window_test::start_x_server() {
 
 void x_window_test::start_kessarin(const std::vector<std::string>& args, const std::string& input_name) {
     unsetenv("GRX20DRV");
+    // In the sanitized build: SDL and the libraries it loads and unloads
+    // again (D-Bus, X's) lose memory of their own when the window closes,
+    // which LeakSanitizer would report as the program's at its exit and
+    // end it with status 1. The program's own memory is checked for leaks
+    // through the memory driver, in every other test.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
     ASSERT_EQ(chdir(folder.c_str()), 0);
     std::vector<std::string> all = {KESSARIN_BINARY};
     all.insert(all.end(), args.begin(), args.end());
