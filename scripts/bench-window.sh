@@ -10,38 +10,21 @@ cd "$(dirname "$0")/.."
 seconds=${1:-5}
 build=$(cd "${BUILD_DIR:-build}" && pwd)
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+window_program=
+x_server=
+trap '[ -z "$window_program" ] || kill "$window_program"; [ -z "$x_server" ] || kill "$x_server"; rm -rf "$work"' EXIT
+source scripts/bench-lib.sh
 
 # The memory driver: 20000 generations with drawing off.
-printf 'key v\nright\nidle 19999\nend\n' > "$work/events"
-start=$(date +%s%N)
-(cd examples && GRX20DRV=memory GRX20EVENTS="$work/events" "$build/kessarin" </dev/null)
-end=$(date +%s%N)
-memory_rate=$(awk -v n=20000 -v ns=$((end - start)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }')
+write_run_events 20000 "$work/events"
+memory_us=$(time_example_run_us "$build/kessarin" "$work/events")
+memory_rate=$(awk -v n=20000 -v us="$memory_us" 'BEGIN { printf "%.0f", n / (us / 1e6) }')
 
-# The window driver in a real X server.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 800x600x24 >/dev/null 2>&1 &
-read -r -t 10 display <&3
-export DISPLAY=":$display"
-mkfifo "$work/input"
-(cd examples && GRX20DRV=sdl "$build/kessarin" <"$work/input" 2>"$work/error") &
-exec 4>"$work/input"  # keeps the program's standard input open until the answer
-window=$(timeout 20 xdotool search --sync --name '^kessarin$' | head -1)
-xdotool windowfocus --sync "$window"
-xdotool key v
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 50)) $((Y + 50))
-sleep 0.5
-start=$(date +%s%N)
-xdotool click 3
-sleep "$seconds"
-xdotool key s
-end=$(date +%s%N)
-for _ in $(seq 100); do grep -q 'time=' "$work/error" && break; sleep 0.05; done
-printf '\nk' >&4
-generations=$(sed -n 's/.*time=\([0-9]*\).*/\1/p' "$work/error" | head -1)
-window_rate=$(awk -v n="$generations" -v ns=$((end - start)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }')
+# The window driver in a real X server, drawing off ("v").
+start_virtual_x 800x600
+count_window_generations "$build/kessarin" "$seconds" v
+generations=$window_generations
+window_rate=$(awk -v n="$generations" -v ns="$window_nanoseconds" 'BEGIN { printf "%.0f", n / (ns / 1e9) }')
 
 echo "memory driver: $memory_rate generations a second (20000 generations, drawing off)"
 echo "window driver: $window_rate generations a second ($generations in ${seconds} s, drawing off, Xvfb)"

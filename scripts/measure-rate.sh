@@ -16,47 +16,21 @@ rates=("$@")
 [ ${#rates[@]} -gt 0 ] || rates=(10 50)
 build=$(cd "${BUILD_DIR:-build}" && pwd)
 work=$(mktemp -d)
-server=
-program=
+window_program=
+x_server=
 cleanup() {
-    [ -z "$program" ] || kill "$program" 2>/dev/null || true
-    [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    [ -z "$window_program" ] || kill "$window_program" 2>/dev/null || true
+    [ -z "$x_server" ] || kill "$x_server" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+source scripts/bench-lib.sh
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-read -r -t 10 display <&3
-export DISPLAY=":$display"
-
+start_virtual_x 1024x768
 echo "processor: $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
 for rate in "${rates[@]}"; do
-    rm -f "$work/input" "$work/error"
-    mkfifo "$work/input"
     if [ "$rate" = off ]; then setting=; else setting=$rate; fi
-    (cd examples && exec env GRX20DRV=sdl KESSARIN_RATE="$setting" "$build/kessarin" -time \
-        <"$work/input" 2>"$work/error") &
-    program=$!
-    exec 4>"$work/input"  # keeps the program's standard input open until the answer
-    window=$(timeout 20 xdotool search --sync --name '^kessarin$' | head -1)
-    xdotool windowfocus --sync "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + 50)) $((Y + 50))
-    sleep 0.5
-    start=$(date +%s%N)
-    xdotool click 3
-    sleep "$seconds"
-    xdotool key s
-    end=$(date +%s%N)
-    for _ in $(seq 100); do grep -q 'time=' "$work/error" && break; sleep 0.05; done
-    printf '\nk' >&4
-    exec 4>&-
-    generations=$(sed -n 's/.*time=\([0-9]*\).*/\1/p' "$work/error" | head -1)
-    kill "$program" 2>/dev/null || true
-    wait "$program" 2>/dev/null || true
-    program=
-    awk -v rate="$rate" -v n="$generations" -v ns=$((end - start)) \
+    KESSARIN_RATE="$setting" count_window_generations "$build/kessarin" "$seconds" "" -time
+    awk -v rate="$rate" -v n="$window_generations" -v ns="$window_nanoseconds" \
         'BEGIN { printf "KESSARIN_RATE=%-5s %7d generations in %.2f s: %.1f a second\n", rate, n, ns / 1e9, n / (ns / 1e9) }'
 done
