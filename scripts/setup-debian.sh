@@ -44,6 +44,7 @@ test_packages=(
     parallel          # GNU parallel: the sweep test's runs across cores
     slurm-wlm         # Slurm: the sweep test starts a one-node Slurm of its own
     munge             # Slurm's authentication daemon, started by the same test
+    man-db            # man: the man pages' reading test
 )
 fuzz_packages=(
     clang-14          # libFuzzer targets
