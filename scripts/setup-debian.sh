@@ -37,6 +37,8 @@ test_packages=(
     xvfb              # an X server without a screen, for the window test
     xdotool           # clicks and keys in that window
     openbox           # a window manager, for the window test that saves under one
+    wmctrl            # maximises that window under the window manager
+    x11-utils         # xprop: asks the window manager whether the window is maximised
     x11-apps          # xwd: its screenshots
     imagemagick       # convert: screenshots to PPM
     util-linux        # prlimit and unshare: runs under limits, tmpfs mounts

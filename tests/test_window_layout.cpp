@@ -3,7 +3,8 @@
 // with xdotool. A window at least the screen's size shows it enlarged by a
 // whole factor, pixel for pixel a multiple of the memory driver's shot; a
 // smaller one shows it shrunk with every line of the frame and the time
-// counter kept; and a save brings the window back where it was.
+// counter kept; and a save brings the window back where it was, maximised
+// when it was.
 //
 // The rule file is empty and the run stays paused on generation 0, so the
 // window shows the same picture all along.
@@ -94,6 +95,18 @@ class window_layout_test : public x_window_test {
     }
 
     void check_save_keeps_the_place(bool managed);
+
+    // Saves through "s" (standard input answers) and waits until the new
+    // window is there and the save waits for its key; false when it never
+    // came. window_id names the new window afterwards.
+    bool save_and_find_the_new_window();
+
+    // Whether the window manager reports window_id maximised both ways.
+    bool is_maximised() {
+        std::string state = run("xprop -id " + window_id + " _NET_WM_STATE");
+        return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+               state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+    }
 
     screen_image reference;
 };
@@ -228,18 +241,9 @@ void window_layout_test::check_save_keeps_the_place(bool managed) {
     } else {
         place_window(placed);
     }
-    const std::string first_window = window_id;
-    run("xdotool key s");
-    window_geometry back;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        back = find_window();
-        if (!window_id.empty() && window_id != first_window && read_log().find("Press any key.") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_NE(window_id, first_window) << read_log();
+    ASSERT_TRUE(save_and_find_the_new_window()) << read_log();
     std::this_thread::sleep_for(std::chrono::milliseconds(managed ? 500 : 0));
-    back = find_window();
+    window_geometry back = find_window();
     EXPECT_EQ(back.x, placed.x);
     EXPECT_EQ(back.y, placed.y);
     EXPECT_EQ(back.width, placed.width);
@@ -253,11 +257,50 @@ void window_layout_test::check_save_keeps_the_place(bool managed) {
     EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "kessarin ended: " << read_log();
 }
 
+bool window_layout_test::save_and_find_the_new_window() {
+    const std::string first_window = window_id;
+    run("xdotool key s");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        find_window();
+        if (!window_id.empty() && window_id != first_window && read_log().find("Press any key.") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 TEST_F(window_layout_test, a_save_brings_the_window_back_where_it_was) { check_save_keeps_the_place(false); }
 
 TEST_F(window_layout_test, a_save_brings_the_window_back_where_it_was_under_a_window_manager) {
     if (!start_window_manager()) GTEST_SKIP() << "openbox is not installed or did not start";
     check_save_keeps_the_place(true);
+}
+
+// A window the user maximised comes back maximised, at the same size.
+TEST_F(window_layout_test, a_save_keeps_a_maximised_window_maximised) {
+    if (run("command -v wmctrl && command -v xprop").empty()) GTEST_SKIP() << "wmctrl or xprop is not installed";
+    if (!start_window_manager()) GTEST_SKIP() << "openbox is not installed or did not start";
+    write_file(folder + "/answers", "saved.img\nk");
+    start(SMALL, "answers");
+    if (HasFatalFailure()) return;
+    run("wmctrl -i -r " + window_id + " -b add,maximized_vert,maximized_horz");
+    for (int attempt = 0; attempt < 50 && !is_maximised(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(is_maximised()) << "the window manager did not maximise the window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    window_geometry maximised = find_window();
+    run("xdotool windowfocus --sync " + window_id);
+    ASSERT_TRUE(save_and_find_the_new_window()) << read_log();
+    for (int attempt = 0; attempt < 50 && !is_maximised(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(is_maximised()) << "the window came back not maximised";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    window_geometry back = find_window();
+    EXPECT_EQ(back.x, maximised.x);
+    EXPECT_EQ(back.y, maximised.y);
+    EXPECT_EQ(back.width, maximised.width);
+    EXPECT_EQ(back.height, maximised.height);
+    EXPECT_EQ(read_file(folder + "/saved.img"), get_saved_image()) << read_log();
 }
 
 }  // namespace
