@@ -50,6 +50,14 @@ constexpr run_layout LARGE = {640, 480, 100, 80, 4};
 // its size fit on the X screen.
 constexpr run_layout SMALL = {320, 200, 20, 10, 4};
 
+// The window came back with the geometry it had.
+void expect_same_geometry(const window_geometry& back, const window_geometry& before) {
+    EXPECT_EQ(back.x, before.x);
+    EXPECT_EQ(back.y, before.y);
+    EXPECT_EQ(back.width, before.width);
+    EXPECT_EQ(back.height, before.height);
+}
+
 bool is_blue_dominant(uint32_t colour) {
     int red = (colour >> 16) & 0xff, green = (colour >> 8) & 0xff, blue = colour & 0xff;
     return blue >= 48 && blue > 2 * std::max(red, green);
@@ -244,10 +252,7 @@ void window_layout_test::check_save_keeps_the_place(bool managed) {
     ASSERT_TRUE(save_and_find_the_new_window()) << read_log();
     std::this_thread::sleep_for(std::chrono::milliseconds(managed ? 500 : 0));
     window_geometry back = find_window();
-    EXPECT_EQ(back.x, placed.x);
-    EXPECT_EQ(back.y, placed.y);
-    EXPECT_EQ(back.width, placed.width);
-    EXPECT_EQ(back.height, placed.height);
+    expect_same_geometry(back, placed);
     EXPECT_EQ(read_file(folder + "/saved.img"), get_saved_image()) << read_log();
     // (The window manager's frame covers the window's edges: the picture is
     // checked without one.)
@@ -296,10 +301,7 @@ TEST_F(window_layout_test, a_save_keeps_a_maximised_window_maximised) {
     EXPECT_TRUE(is_maximised()) << "the window came back not maximised";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     window_geometry back = find_window();
-    EXPECT_EQ(back.x, maximised.x);
-    EXPECT_EQ(back.y, maximised.y);
-    EXPECT_EQ(back.width, maximised.width);
-    EXPECT_EQ(back.height, maximised.height);
+    expect_same_geometry(back, maximised);
     EXPECT_EQ(read_file(folder + "/saved.img"), get_saved_image()) << read_log();
 }
 
