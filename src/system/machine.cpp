@@ -5,12 +5,11 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
-#include "system/console.h"
+#include "system/whole_setting.h"
 
 namespace {
 
@@ -51,17 +50,10 @@ int32_t count_usable_cores() {
 }
 
 int32_t read_thread_count(const char* name, const char* setting) {
-    if (setting == nullptr || *setting == '\0') {
-        int32_t cores = count_usable_cores();
-        return cores < MAX_STEP_THREADS ? cores : MAX_STEP_THREADS;
-    }
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(setting, &end, 10);
-    if (setting[0] < '0' || setting[0] > '9' || errno != 0 || *end != '\0' || value < 1 || value > MAX_STEP_THREADS) {
-        end_with_message("%s must be a whole number from 1 to %d.\n", name, MAX_STEP_THREADS);
-    }
-    return static_cast<int32_t>(value);
+    int32_t count = read_whole_setting(name, setting, MAX_STEP_THREADS);
+    if (count > 0) return count;
+    int32_t cores = count_usable_cores();
+    return cores < MAX_STEP_THREADS ? cores : MAX_STEP_THREADS;
 }
 
 int64_t find_last_cache_bytes() {

@@ -1,22 +1,12 @@
 // The rate cap's setting and its slots (grx_rate.h).
 #include "display/graphics_services/grx_rate.h"
 
-#include <cerrno>
-#include <cstdlib>
-
-#include "system/console.h"
+#include "system/whole_setting.h"
 
 using clock_type = std::chrono::steady_clock;
 
 int32_t read_generation_rate(const char* setting) {
-    if (setting == nullptr || *setting == '\0') return 0;
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(setting, &end, 10);
-    if (setting[0] < '0' || setting[0] > '9' || errno != 0 || *end != '\0' || value < 1 || value > GRX_LARGEST_RATE) {
-        end_with_message("KESSARIN_RATE must be a whole number from 1 to %d.\n", GRX_LARGEST_RATE);
-    }
-    return static_cast<int32_t>(value);
+    return read_whole_setting("KESSARIN_RATE", setting, GRX_LARGEST_RATE);
 }
 
 grx_rate_slots start_rate_slots(int32_t rate) {
