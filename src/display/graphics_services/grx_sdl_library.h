@@ -23,8 +23,8 @@
     F(SDL_GetTicks64) F(SDL_GetWindowBordersSize) F(SDL_GetWindowFlags) F(SDL_GetWindowPosition) \
     F(SDL_GetWindowSize) F(SDL_GetWindowWMInfo) F(SDL_InitSubSystem) F(SDL_LockTexture) \
     F(SDL_PeepEvents) F(SDL_PumpEvents) F(SDL_Quit) F(SDL_RenderClear) F(SDL_RenderCopy) \
-    F(SDL_RenderPresent) F(SDL_SetHint) F(SDL_SetRenderDrawColor) F(SDL_SetWindowPosition) \
-    F(SDL_SetWindowSize) F(SDL_ShowCursor) F(SDL_StartTextInput) F(SDL_StopTextInput) \
+    F(SDL_RenderPresent) F(SDL_SetHint) F(SDL_SetRenderDrawColor) \
+    F(SDL_ShowCursor) F(SDL_StartTextInput) F(SDL_StopTextInput) \
     F(SDL_UnlockTexture)
 
 // The addresses of those functions in the loaded library, each member of
@@ -74,8 +74,6 @@ const grx_sdl_library* load_sdl_library();
 #define SDL_RenderPresent load_sdl_library()->SDL_RenderPresent
 #define SDL_SetHint load_sdl_library()->SDL_SetHint
 #define SDL_SetRenderDrawColor load_sdl_library()->SDL_SetRenderDrawColor
-#define SDL_SetWindowPosition load_sdl_library()->SDL_SetWindowPosition
-#define SDL_SetWindowSize load_sdl_library()->SDL_SetWindowSize
 #define SDL_ShowCursor load_sdl_library()->SDL_ShowCursor
 #define SDL_StartTextInput load_sdl_library()->SDL_StartTextInput
 #define SDL_StopTextInput load_sdl_library()->SDL_StopTextInput
