@@ -1,0 +1,176 @@
+/* kessarin.h: the engine of kessarin as a C library.
+ *
+ * A space is a torus of width x height cells, each in a state 0 to 8, with
+ * a completed rule table that gives every cell's next state from its own
+ * state and those of its four edge neighbours. A handle owns one space and
+ * everything its steps need; kessarin_open makes it, kessarin_close frees
+ * all of it. Start reading at kessarin_open.
+ *
+ * Errors are values: every call that can fail returns a kessarin_status
+ * (KESSARIN_OK, 0, on success) and keeps the message of its failure, the
+ * same words the programs kessarin and kessarin-batch write for it, until
+ * the next call on the same handle (kessarin_last_error). Nothing in the
+ * library ends the process, writes to a terminal or reads the environment.
+ * A failed call leaves the space as it was before the call.
+ *
+ * Threads: there is no global state. A handle is used by one thread at a
+ * time; different handles may be used on different threads at once. A step
+ * may use a team of threads of its own (kessarin_step), started and
+ * stopped by the handle.
+ *
+ * Memory: what a call returns through a pointer belongs to the handle and
+ * is valid until the next call on that handle that changes the space (a
+ * step, a placement, a fill, a write of cells) or its close, unless the
+ * call says the caller owns it; those are freed with kessarin_free.
+ */
+#ifndef KESSARIN_KESSARIN_H
+#define KESSARIN_KESSARIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KESSARIN_STATES 9 /* states 0 to 8 */
+#define KESSARIN_MAX_PATTERNS 4
+
+/* What a call returns. The programs end with status 1 on every failure of
+ * these kinds. */
+typedef enum kessarin_status {
+    KESSARIN_OK = 0,
+    KESSARIN_FILE_ERROR = 1,   /* a file cannot be opened, read or written */
+    KESSARIN_BAD_CONTENT = 2,  /* a rule, image or RLE text that is not one */
+    KESSARIN_NO_MEMORY = 3,    /* a space or its step too large for memory */
+    KESSARIN_BAD_ARGUMENT = 4, /* a size, density, region or state out of range */
+    KESSARIN_NO_THREADS = 5    /* the step's threads cannot be had */
+} kessarin_status;
+
+/* The error of a call that has no handle to keep it (kessarin_open,
+ * kessarin_read_rle). */
+typedef struct kessarin_error {
+    kessarin_status status;
+    char message[1024]; /* the programs' message, with its line end; "" when status is KESSARIN_OK */
+} kessarin_error;
+
+/* A rule file, image file or RLE file: read from the file at name when text
+ * is NULL, or taken from length bytes of text, with name the file name its
+ * messages give. */
+typedef struct kessarin_source {
+    const char* name;
+    const char* text;
+    size_t length;
+} kessarin_source;
+
+typedef struct kessarin_space kessarin_space; /* opaque */
+
+/* The library's version, "MAJOR.MINOR.PATCH", the project's. */
+const char* kessarin_version(void);
+
+/* Makes a space of width x height cells, all 0, at generation 0, with the
+ * rules of rule read and completed as the programs complete them. Returns
+ * the handle, or NULL with error filled in (error may be NULL) when the
+ * rule cannot be read or is not a rule file, the size is below 1 x 1, or
+ * the space cannot be had. */
+kessarin_space* kessarin_open(int32_t width, int32_t height, const kessarin_source* rule,
+                              kessarin_error* error);
+
+/* Frees the space and everything the handle holds; NULL is allowed. */
+void kessarin_close(kessarin_space* space);
+
+/* The message of the last failed call on the handle, with its line end,
+ * or "" when the last call succeeded. */
+const char* kessarin_last_error(const kessarin_space* space);
+
+int32_t kessarin_width(const kessarin_space* space);
+int32_t kessarin_height(const kessarin_space* space);
+
+/* The generation number of the current cells: 0 after open, moved on by
+ * each step, set by kessarin_set_generation (the programs' begin time). */
+int64_t kessarin_generation(const kessarin_space* space);
+kessarin_status kessarin_set_generation(kessarin_space* space, int64_t generation);
+
+/* Sets every cell to 0, then places count (1 to KESSARIN_MAX_PATTERNS)
+ * image files or RLE files (an RLE file is a name ending in ".rle") at the
+ * fixed centres, as kessarin's -image and kessarin-batch's --image place
+ * them. On failure the space is as before the call. */
+kessarin_status kessarin_place(kessarin_space* space, const kessarin_source* patterns, int count);
+
+/* Sets every cell to 0, then fills the centred region of region_width x
+ * region_height cells (0 x 0: the whole space) from SplitMix64 with seed,
+ * exactly as kessarin-batch --random density --region WxH --seed seed. */
+kessarin_status kessarin_random_fill(kessarin_space* space, double density, int32_t region_width,
+                                     int32_t region_height, uint64_t seed);
+
+/* Computes generations generations (0 or more) on threads threads (0: the
+ * machine's usable cores, fitted to the size of the space). Results do not
+ * depend on the thread count. */
+kessarin_status kessarin_step(kessarin_space* space, int64_t generations, int32_t threads);
+
+/* The current cells, one byte a cell (a state 0 to 8), row by row, width x
+ * height bytes; valid until the next call that changes the space. */
+const uint8_t* kessarin_cells(kessarin_space* space);
+
+/* The current cells for writing, in place: the next step sees what was
+ * written. A cell written outside 0 to 8 makes that step fail with
+ * KESSARIN_BAD_ARGUMENT, the cells as written. */
+uint8_t* kessarin_edit_cells(kessarin_space* space);
+
+/* Copies the current cells out, or in (each byte 0 to 8), size bytes being
+ * width x height. */
+kessarin_status kessarin_read_cells(kessarin_space* space, uint8_t* cells, size_t size);
+kessarin_status kessarin_write_cells(kessarin_space* space, const uint8_t* cells, size_t size);
+
+/* The number of cells in each state, counts[0] to counts[8]. */
+kessarin_status kessarin_counts(kessarin_space* space, int64_t counts[KESSARIN_STATES]);
+
+/* The cells that the last step changed (0 before the first), as
+ * kessarin-batch's changed column. */
+int64_t kessarin_changed(kessarin_space* space);
+
+/* The ring marks of the current cells, one byte a cell (1 for a cell that
+ * ring highlighting marks, 0 otherwise), into size = width x height bytes. */
+kessarin_status kessarin_ring_marks(kessarin_space* space, uint8_t* marks, size_t size);
+
+/* The ring groups of the current cells (marked cells joined through their
+ * four edge neighbours across the torus's edges) and their marked cells,
+ * as kessarin-batch's rings and ring_cells columns. */
+kessarin_status kessarin_rings(kessarin_space* space, int64_t* groups, int64_t* cells);
+
+/* The census of the ring groups: for each group size present, in rising
+ * order, the size and the number of groups of that size. Writes at most
+ * capacity entries and sets *entries to the number of sizes present (call
+ * with capacity 0 to learn it). */
+kessarin_status kessarin_census(kessarin_space* space, int64_t* sizes, int64_t* counts, size_t capacity,
+                                size_t* entries);
+
+/* Saves the current cells into the file path as kessarin-batch --save
+ * does: RLE when path ends in ".rle", an image file otherwise; written
+ * whole or not at all. */
+kessarin_status kessarin_save(kessarin_space* space, const char* path);
+
+/* The same file's contents in memory: *text (owned by the caller, freed
+ * with kessarin_free) of *length bytes. rle 0 gives the image file, 1 the
+ * RLE. */
+kessarin_status kessarin_save_text(kessarin_space* space, int rle, char** text, size_t* length);
+
+/* The completed rule table in the rule-table format, as kessarin-batch
+ * --export-rule writes it into path. */
+kessarin_status kessarin_export_rule(kessarin_space* space, const char* path);
+
+/* Reads an RLE file into *cells (owned by the caller, kessarin_free),
+ * *width x *height bytes row by row, and the header's rule name into
+ * *rule_name (owned by the caller; "" when the header names none). NULL
+ * with error filled in on failure. */
+kessarin_status kessarin_read_rle(const kessarin_source* source, uint8_t** cells, int32_t* width,
+                                  int32_t* height, char** rule_name, kessarin_error* error);
+
+/* Frees what a call gave the caller to own; NULL is allowed. */
+void kessarin_free(void* memory);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
