@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""Plots of a ring search's folder, with matplotlib (Debian's python3-matplotlib).
+
+    /usr/bin/python3 scripts/search/plot.py OUT
+
+draws ``OUT/log.png``, the best and the median fitness of every generation of
+the search from ``log.csv``, and ``OUT/best.png``, the ring groups and the
+mean ring size over the best rule set's run from ``best.csv``. Either is
+left out when its CSV is missing.
+"""
+
+from __future__ import annotations
+
+import csv
+import os
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+
+def read_columns(path: str) -> dict[str, list[float]]:
+    """A CSV with a header as columns of numbers."""
+    with open(path) as f:
+        rows = list(csv.DictReader(f))
+    return {k: [float(r[k]) for r in rows] for k in (rows[0].keys() if rows else [])}
+
+
+def plot_log(log: str, png: str) -> None:
+    """Best and median fitness over the generations of the search."""
+    c = read_columns(log)
+    fig, ax = plt.subplots(figsize=(7, 4), dpi=100)
+    ax.plot(c["generation"], c["best"], label="best")
+    ax.plot(c["generation"], c["median"], label="median")
+    ax.set_xlabel("generation of the search")
+    ax.set_ylabel("fitness")
+    ax.set_title("Ring search")
+    ax.grid(alpha=0.3)
+    ax.legend()
+    fig.tight_layout()
+    fig.savefig(png)
+    plt.close(fig)
+
+
+def plot_rings(samples: str, png: str, title: str = "Rings over the run") -> None:
+    """Ring groups (left axis) and their mean size (right axis) over a run,
+    from CSV with the columns generation, rings and ring_cells."""
+    c = read_columns(samples)
+    fig, ax = plt.subplots(figsize=(7, 4), dpi=100)
+    ax.plot(c["generation"], c["rings"], color="tab:blue", label="ring groups")
+    ax.set_xlabel("generation")
+    ax.set_ylabel("ring groups", color="tab:blue")
+    size = ax.twinx()
+    mean = [cells / rings if rings else float("nan") for cells, rings in zip(c["ring_cells"], c["rings"])]
+    size.plot(c["generation"], mean, color="tab:orange", alpha=0.8, label="mean ring size")
+    size.set_ylabel("mean ring size (cells)", color="tab:orange")
+    ax.set_title(title)
+    ax.grid(alpha=0.3)
+    fig.tight_layout()
+    fig.savefig(png)
+    plt.close(fig)
+
+
+def main(argv: list[str]) -> int:
+    if len(argv) != 2:
+        print("usage: plot.py OUT", file=sys.stderr)
+        return 2
+    out = argv[1]
+    for name, draw in (("log", plot_log), ("best", plot_rings)):
+        path = os.path.join(out, name + ".csv")
+        if os.path.exists(path):
+            draw(path, os.path.join(out, name + ".png"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
