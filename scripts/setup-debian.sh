@@ -32,6 +32,8 @@ batch_packages=(
     plplot-driver-cairo  # PLplot's cairo devices, which draw those plots
 )
 test_packages=(
+    python3-pytest    # runs the Python tests (the ring search's)
+    python3-matplotlib  # the ring search's plots
     libgtest-dev      # GoogleTest: the unit tests
     libbenchmark-dev  # Google Benchmark: bench/
     xvfb              # an X server without a screen, for the window test

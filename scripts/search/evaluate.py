@@ -111,12 +111,12 @@ def find_evaluator(name: str, batch: Optional[str]) -> Evaluator:
 
 
 # The fitness. A sample scores by its ring groups, log-scaled so that growth
-# from one ring to a few counts as much as from a few to many; by the share
-# of its cells of states 2 and 3 that are ring cells (a mess with a few
-# accidental rings in it scores low); by the mean size of its rings (the
-# smallest ring, a block of 2 x 2, has no hole: rings of blocks alone score a
-# fifth); and by a fill penalty, so that a space covered by 2s and 3s (or any
-# other state) scores nothing.
+# from one ring to a few counts as much as from a few to many, times three
+# shares from 0 to 1: of its cells of states 2 and 3 that are ring cells (a
+# churning mess with accidental rings in it scores little); of its rings'
+# mean size on the way to ROUND_SIZE (the smallest ring, a block of 2 x 2,
+# has no hole: rings of blocks alone score a fifth); and a fill penalty, so
+# that a space covered by 2s and 3s (or any other state) scores nothing.
 FILL_FREE = 0.15   # share of non-empty cells below which nothing is taken off
 FILL_ZERO = 0.40   # share at which a sample scores nothing
 ROUND_SIZE = 12    # mean ring size from which rings count in full
@@ -131,15 +131,15 @@ def sample_score(s: Sample) -> float:
     purity = s.ring_cells / s23 if s23 else 0.0
     mean_size = s.ring_cells / s.rings if s.rings else 4
     roundness = 0.2 + 0.8 * min(1.0, (mean_size - 4) / (ROUND_SIZE - 4))
-    return math.log2(1 + s.rings) * (0.25 + 0.75 * purity) * fill * roundness
+    return math.log2(1 + s.rings) * purity * fill * roundness
 
 
 def fitness(samples: list[Sample]) -> float:
-    """Half the best sample's score plus the mean score of the run's second
-    half: rings that multiply and stay. 0 unless the run starts from exactly
-    one ring group."""
+    """The mean score of the whole run plus that of its second half: rings
+    that multiply, and stay. 0 unless the run starts from exactly one ring
+    group. A ring that just stands scores 2."""
     if not samples or samples[0].rings != 1:
         return 0.0
     scores = [sample_score(s) for s in samples[1:]] or [0.0]
     later = scores[len(scores) // 2:]
-    return 0.5 * max(scores) + sum(later) / len(later)
+    return sum(scores) / len(scores) + sum(later) / len(later)

@@ -64,7 +64,7 @@ def parse_arguments(argv: Optional[list[str]] = None) -> argparse.Namespace:
                         "examples/parity/rules@1:2); repeatable")
     p.add_argument("--pattern", default=os.path.join(HERE, "ring.img"), help="starting pattern (default ring.img)")
     p.add_argument("--space", default="200x200", help="space WxH (default 200x200)")
-    p.add_argument("--steps", type=int, default=3000, help="generations of each candidate's run (default 3000)")
+    p.add_argument("--steps", type=int, default=2000, help="generations of each candidate's run (default 2000)")
     p.add_argument("--every", type=int, default=1, help="sample every K generations (default 1: rings that come and go score by the share of generations they are there)")
     p.add_argument("--mutation", type=float, default=0.03, help="chance of a gene to change (default 0.03)")
     p.add_argument("--elite", type=int, default=2, help="best candidates kept as they are (default 2)")
