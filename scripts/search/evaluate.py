@@ -115,11 +115,12 @@ def find_evaluator(name: str, batch: Optional[str]) -> Evaluator:
 # shares from 0 to 1: of its cells of states 2 and 3 that are ring cells (a
 # churning mess with accidental rings in it scores little); of its rings'
 # mean size on the way to ROUND_SIZE (the smallest ring, a block of 2 x 2,
-# has no hole: rings of blocks alone score a fifth); and a fill penalty, so
+# has no hole: rings of blocks alone score a twentieth); and a fill penalty, so
 # that a space covered by 2s and 3s (or any other state) scores nothing.
 FILL_FREE = 0.15   # share of non-empty cells below which nothing is taken off
 FILL_ZERO = 0.40   # share at which a sample scores nothing
 ROUND_SIZE = 12    # mean ring size from which rings count in full
+ROUND_FLOOR = 0.05  # the share for rings of blocks alone (mean size 4)
 
 
 def sample_score(s: Sample) -> float:
@@ -130,16 +131,25 @@ def sample_score(s: Sample) -> float:
     s23 = s.counts[2] + s.counts[3]
     purity = s.ring_cells / s23 if s23 else 0.0
     mean_size = s.ring_cells / s.rings if s.rings else 4
-    roundness = 0.2 + 0.8 * min(1.0, (mean_size - 4) / (ROUND_SIZE - 4))
+    roundness = ROUND_FLOOR + (1 - ROUND_FLOOR) * min(1.0, (mean_size - 4) / (ROUND_SIZE - 4))
     return math.log2(1 + s.rings) * purity * fill * roundness
 
 
-def fitness(samples: list[Sample]) -> float:
+def fitness(samples: list[Sample], window: int = 1, presence: float = 0.0) -> float:
     """The mean score of the whole run plus that of its second half: rings
     that multiply, and stay. 0 unless the run starts from exactly one ring
-    group. A ring that just stands scores 2."""
+    group. A ring that just stands scores 2. With a window of B samples,
+    each sample scores the best of the B samples that start at it, so
+    that rings that come back every B samples (as an oscillator's do) count
+    as standing ones. A presence weight P from 0 to 1 takes off up to P for
+    rings that are there in few samples: the fitness is multiplied by
+    1 - P + P x the share of samples with whole rings (at least one ring
+    group, and half their 2s and 3s ring cells)."""
     if not samples or samples[0].rings != 1:
         return 0.0
-    scores = [sample_score(s) for s in samples[1:]] or [0.0]
+    single = [sample_score(s) for s in samples[1:]] or [0.0]
+    scores = [max(single[i:i + window]) for i in range(len(single))]
     later = scores[len(scores) // 2:]
-    return sum(scores) / len(scores) + sum(later) / len(later)
+    whole = sum(s.rings > 0 and 2 * s.ring_cells >= s.counts[2] + s.counts[3] for s in samples[1:])
+    share = whole / max(1, len(samples) - 1)
+    return (sum(scores) / len(scores) + sum(later) / len(later)) * (1 - presence + presence * share)

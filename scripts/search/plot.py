@@ -7,6 +7,11 @@ draws ``OUT/log.png``, the best and the median fitness of every generation of
 the search from ``log.csv``, and ``OUT/best.png``, the ring groups and the
 mean ring size over the best rule set's run from ``best.csv``. Either is
 left out when its CSV is missing.
+
+    /usr/bin/python3 scripts/search/plot.py --rings STATS.csv PNG [TITLE]
+
+draws the same plot of the rings for any CSV with the columns generation,
+rings and ring_cells, such as the batch tool's ``--rings --stats``.
 """
 
 from __future__ import annotations
@@ -64,8 +69,11 @@ def plot_rings(samples: str, png: str, title: str = "Rings over the run") -> Non
 
 
 def main(argv: list[str]) -> int:
+    if len(argv) in (4, 5) and argv[1] == "--rings":
+        plot_rings(argv[2], argv[3], *argv[4:])
+        return 0
     if len(argv) != 2:
-        print("usage: plot.py OUT", file=sys.stderr)
+        print("usage: plot.py OUT\n       plot.py --rings STATS.csv PNG [TITLE]", file=sys.stderr)
         return 2
     out = argv[1]
     for name, draw in (("log", plot_log), ("best", plot_rings)):

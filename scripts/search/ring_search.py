@@ -66,6 +66,10 @@ def parse_arguments(argv: Optional[list[str]] = None) -> argparse.Namespace:
     p.add_argument("--space", default="200x200", help="space WxH (default 200x200)")
     p.add_argument("--steps", type=int, default=2000, help="generations of each candidate's run (default 2000)")
     p.add_argument("--every", type=int, default=1, help="sample every K generations (default 1: rings that come and go score by the share of generations they are there)")
+    p.add_argument("--window", type=int, default=1,
+                   help="each sample scores the best of the next W samples (default 1: its own)")
+    p.add_argument("--presence", type=float, default=0.0,
+                   help="weight from 0 to 1 of the share of samples with whole rings (default 0)")
     p.add_argument("--mutation", type=float, default=0.03, help="chance of a gene to change (default 0.03)")
     p.add_argument("--elite", type=int, default=2, help="best candidates kept as they are (default 2)")
     p.add_argument("--tournament", type=int, default=3, help="tournament size of the selection (default 3)")
@@ -95,15 +99,18 @@ def write_whole(path: str, text: str) -> None:
 _worker: dict = {}
 
 
-def init_worker(evaluator_name: str, batch: Optional[str], run: evaluate.Run) -> None:
+def init_worker(evaluator_name: str, batch: Optional[str], run: evaluate.Run, window: int,
+                presence: float) -> None:
     _worker["evaluate"] = evaluate.find_evaluator(evaluator_name, batch)
     _worker["run"] = run
+    _worker["window"] = window
+    _worker["presence"] = presence
 
 
 def judge(rule_text: str) -> tuple[float, list[evaluate.Sample]]:
     """In a worker: the fitness and the samples of one rule set."""
     samples = _worker["evaluate"](rule_text, _worker["run"])
-    return evaluate.fitness(samples), samples
+    return evaluate.fitness(samples, _worker["window"], _worker["presence"]), samples
 
 
 def first_population(args: argparse.Namespace, rng: random.Random) -> list[gen.Genome]:
@@ -152,7 +159,7 @@ def search(args: argparse.Namespace) -> float:
     started = time.monotonic()
     population = first_population(args, rng)
     with multiprocessing.get_context("spawn").Pool(args.workers, init_worker,
-                                                   (args.evaluator, args.batch, run)) as pool:
+                                                   (args.evaluator, args.batch, run, args.window, args.presence)) as pool:
         for generation in range(args.generations):
             fresh = list({g.key(): g for g in population if g.key() not in cache}.values())
             for g, result in zip(fresh, pool.map(judge, [g.rule_text() for g in fresh], chunksize=1)):
@@ -177,7 +184,8 @@ def write_best(args: argparse.Namespace, generation: int, best: tuple[float, gen
     fit, g = best
     peak = max(samples, key=lambda s: s.rings)
     title = (f"Found by scripts/search/ring_search.py --seed {args.seed} --population {args.population} "
-             f"--states {','.join(map(str, args.states))} --steps {args.steps} --every {args.every}\n"
+             f"--states {','.join(map(str, args.states))} --steps {args.steps} --every {args.every} "
+             f"--window {args.window} --presence {args.presence}\n"
              f"in generation {generation} of the search, after {seconds:.0f} s: fitness {fit:.4f}, "
              f"{peak.rings} ring groups at generation {peak.generation}.")
     write_whole(os.path.join(args.out, "best.rules"), g.rule_text(title))
