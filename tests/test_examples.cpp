@@ -2,7 +2,8 @@
 // promise, run through the program's own rule reader, completion, image
 // placement, step and ring marks (drawing off, so no screen is needed):
 // - every example rule file loads (no situation defined twice) and every
-//   group of rule lines has commentary above it;
+//   group of rule lines has commentary above it (the rings example's
+//   rings are checked with the batch tool, test_batch_rings_example.cpp);
 // - the default pair stays alive, never repeats a generation, keeps a ring
 //   and shows states 1, 2, 3 and 8 over its first 5000 generations;
 // - the parity rule copies its pattern to the four sides after 2^k steps,
@@ -103,7 +104,7 @@ std::vector<std::string> read_lines(const std::string& path) {
     return lines;
 }
 
-const char* const EXAMPLE_RULE_FILES[] = {"rulekess", "parity/rules", "fountains/rules"};
+const char* const EXAMPLE_RULE_FILES[] = {"rulekess", "parity/rules", "fountains/rules", "rings/rules"};
 
 // --- The rule files -----------------------------------------------------------
 

@@ -49,20 +49,28 @@ def plot_log(log: str, png: str) -> None:
     plt.close(fig)
 
 
-def plot_rings(samples: str, png: str, title: str = "Rings over the run") -> None:
-    """Ring groups (left axis) and their mean size (right axis) over a run,
-    from CSV with the columns generation, rings and ring_cells."""
+def plot_rings(samples: str, png: str, title: str = "Rings over the run", window: int = 8) -> None:
+    """Ring groups (left axis) and their mean size (right axis, dots) over a
+    run, from CSV with the columns generation, rings and ring_cells. Rings
+    of an oscillator come and go from one generation to the next, so the
+    groups are drawn faintly for every sample and boldly as the most of
+    every ``window`` samples."""
     c = read_columns(samples)
+    rings = c["rings"]
+    most = [max(rings[max(0, i - window + 1): i + 1]) for i in range(len(rings))]
     fig, ax = plt.subplots(figsize=(7, 4), dpi=100)
-    ax.plot(c["generation"], c["rings"], color="tab:blue", label="ring groups")
+    ax.plot(c["generation"], rings, color="tab:blue", alpha=0.25, linewidth=0.5, label="ring groups")
+    ax.plot(c["generation"], most, color="tab:blue", label=f"most in {window} samples")
     ax.set_xlabel("generation")
     ax.set_ylabel("ring groups", color="tab:blue")
     size = ax.twinx()
-    mean = [cells / rings if rings else float("nan") for cells, rings in zip(c["ring_cells"], c["rings"])]
-    size.plot(c["generation"], mean, color="tab:orange", alpha=0.8, label="mean ring size")
+    ringed = [(g, cells / n) for g, n, cells in zip(c["generation"], rings, c["ring_cells"]) if n]
+    if ringed:
+        size.scatter(*zip(*ringed), s=2, color="tab:orange", alpha=0.5, label="mean ring size")
     size.set_ylabel("mean ring size (cells)", color="tab:orange")
     ax.set_title(title)
     ax.grid(alpha=0.3)
+    ax.legend(loc="lower right")
     fig.tight_layout()
     fig.savefig(png)
     plt.close(fig)
