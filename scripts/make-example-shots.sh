@@ -16,7 +16,7 @@ if [[ ! -x "$binary" ]]; then
 fi
 mkdir -p "$shots"
 events="$(mktemp)"
-trap 'rm -f "$events"' EXIT
+trap 'rm -f "$events" "$events.csv"' EXIT
 
 # shoot FOLDER EVENTS ARGS...: runs the binary in FOLDER (relative to the
 # repository) with the events given as one string of lines.
@@ -42,5 +42,20 @@ shoot . "right\nidle 63\nright\nshot $shots/parity.png\nend\n" \
 # Fountains: generation 151, the seams between the two fountains formed.
 shoot . "right\nidle 150\nright\nshot $shots/fountains.png\nend\n" \
     -time -rule examples/fountains/rules -image examples/fountains/pattern.img
+
+# Rings: generation 600 with ring highlighting, 50 rings of 12 cells on
+# the two diagonals.
+shoot . "right\nidle 599\nright\nkey x\nshot $shots/rings.png\nend\n" \
+    -time -rule examples/rings/rules -image examples/rings/pattern.img
+
+# The rings example's ring groups over 2000 generations, from the batch
+# tool's ring columns (KESSARIN_BATCH names another tool than
+# build/kessarin-batch), drawn by the ring search's plot script.
+batch="${KESSARIN_BATCH:-$root/build/kessarin-batch}"
+"$batch" -q -r "$root/examples/rings/rules" -i "$root/examples/rings/pattern.img" -n 2000 --rings \
+    --stats "$events.csv"
+/usr/bin/python3 -B "$root/scripts/search/plot.py" --rings "$events.csv" "$shots/rings-counts.png" \
+    "Rings example: ring groups over 2000 generations"
+rm -f "$events.csv"
 
 ls -l "$shots"/*.png
