@@ -43,6 +43,8 @@ for path in /usr/bin/kessarin /usr/bin/kessarin-batch \
     /usr/share/kessarin/examples/notes.md \
     /usr/share/kessarin/examples/parity/rules /usr/share/kessarin/examples/parity/pattern.img \
     /usr/share/kessarin/examples/fountains/rules /usr/share/kessarin/examples/fountains/pattern.img \
+    /usr/share/kessarin/examples/rings/rules /usr/share/kessarin/examples/rings/pattern.img \
+    /usr/share/kessarin/examples/rings/notes.md \
     /usr/share/doc/kessarin/README.md /usr/share/doc/kessarin/docs/ARCHITECTURE.md \
     /usr/share/doc/kessarin/docs/examples/default.png \
     /usr/share/man/man1/kessarin.1.gz /usr/share/man/man1/kessarin-batch.1.gz; do
