@@ -7,7 +7,7 @@
 #   is an item of the ENVIRONMENT of the page of each program that reads it;
 # - the pages' headers name the project's version (test_batch_command_line
 #   checks kessarin-batch --version against it).
-# With "render" as the argument it reads both pages through man instead,
+# With "render" as the argument it reads every page through man instead,
 # which must print no warning (status 77, a skip, where man is missing).
 #
 # Environment: KESSARIN, KESSARIN_BATCH (the built programs),
