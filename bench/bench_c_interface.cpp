@@ -55,7 +55,10 @@ const std::string& get_rule_text() {
 constexpr double SOUP_DENSITY = 0.8;
 constexpr uint64_t SOUP_SEED = 99;
 
-int32_t choose_threads(int32_t side) {
+// The threads of both: range(1), or 0 for the usable cores fitted to the
+// space, as kessarin_step takes 0.
+int32_t choose_threads(int32_t side, int32_t asked) {
+    if (asked > 0) return asked;
     space_info info;
     set_default_space_info(&info);
     info.space_width = info.space_height = side;
@@ -78,7 +81,7 @@ void BM_step_engine_directly(benchmark::State& state) {
     load_rule(rule_table.data(), rule_file.c_str());
     set_undefined_rule(rule_table.data());
     fill_random_region(&info, cells, side, side, SOUP_DENSITY, SOUP_SEED);
-    const int32_t threads = choose_threads(side);
+    const int32_t threads = choose_threads(side, static_cast<int32_t>(state.range(1)));
     step_team* team = start_step_team(threads);
     for (auto _ : state) {
         compute_generation_on_team(&info, cells, rule_table.data(), &memory, team);
@@ -103,13 +106,21 @@ void BM_step_c_interface(benchmark::State& state) {
         kessarin_close(space);
         return;
     }
-    for (auto _ : state) kessarin_step(space, 1, 0);
+    const int32_t threads = static_cast<int32_t>(state.range(1));
+    for (auto _ : state) kessarin_step(space, 1, threads);
     kessarin_close(space);
-    state.counters["threads"] = choose_threads(side);
+    state.counters["threads"] = choose_threads(side, threads);
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
 }  // namespace
 
-BENCHMARK(BM_step_engine_directly)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_step_c_interface)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Side, threads (0: fitted). Run them interleaved and repeated on a busy
+// machine: --benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=10 (bench/bench-c-interface.sh).
+BENCHMARK(BM_step_engine_directly)
+    ->Args({1000, 0})->Args({1000, 1})->Args({4096, 0})->Args({4096, 1})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_step_c_interface)
+    ->Args({1000, 0})->Args({1000, 1})->Args({4096, 0})->Args({4096, 1})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
