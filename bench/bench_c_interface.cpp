@@ -6,6 +6,8 @@
 // no copy per generation: the two run within a few per cent.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -65,38 +67,48 @@ int32_t choose_threads(int32_t side, int32_t asked) {
     return fit_team_threads(&info, count_usable_cores());
 }
 
-void BM_step_engine_directly(benchmark::State& state) {
-    const int32_t side = static_cast<int32_t>(state.range(0));
-    const std::string rule_file = make_temp_dir() + "/random.rule";
-    write_file(rule_file, get_rule_text());
+// The engine's pieces of one run, set up as the batch tool sets them up.
+struct engine_run {
     space_info info;
-    set_default_space_info(&info);
-    info.space_width = info.space_height = side;
-    info.display_on = 0;
-    int32_t* cells;
-    int32_t* scan_buffer;
+    int32_t* cells = nullptr;
+    int32_t* scan_buffer = nullptr;
     step_memory memory;
-    allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
-    std::vector<int32_t> rule_table(NUM_SITUATIONS);
-    load_rule(rule_table.data(), rule_file.c_str());
-    set_undefined_rule(rule_table.data());
-    fill_random_region(&info, cells, side, side, SOUP_DENSITY, SOUP_SEED);
-    const int32_t threads = choose_threads(side, static_cast<int32_t>(state.range(1)));
-    step_team* team = start_step_team(threads);
-    for (auto _ : state) {
+    std::vector<int32_t> rule_table;
+    step_team* team = nullptr;
+    int32_t threads = 0;
+
+    engine_run(int32_t side, int32_t asked_threads) {
+        const std::string rule_file = make_temp_dir() + "/random.rule";
+        write_file(rule_file, get_rule_text());
+        set_default_space_info(&info);
+        info.space_width = info.space_height = side;
+        info.display_on = 0;
+        allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
+        rule_table.assign(NUM_SITUATIONS, 0);
+        load_rule(rule_table.data(), rule_file.c_str());
+        set_undefined_rule(rule_table.data());
+        fill_random_region(&info, cells, side, side, SOUP_DENSITY, SOUP_SEED);
+        threads = choose_threads(side, asked_threads);
+        team = start_step_team(threads);
+    }
+    ~engine_run() {
+        stop_step_team(team);
+        std::free(cells);
+        std::free(scan_buffer);
+        // The step memory's storage is the run's, as in the programs.
+    }
+    engine_run(const engine_run&) = delete;
+    engine_run& operator=(const engine_run&) = delete;
+
+    void step() {
         compute_generation_on_team(&info, cells, rule_table.data(), &memory, team);
         exchange_planes(&info);
     }
-    stop_step_team(team);
-    state.counters["threads"] = threads;
-    state.SetItemsProcessed(state.iterations() * side * side);
-    // The arrays of allocate_cell_arrays are the run's, as in the programs.
-    std::free(cells);
-    std::free(scan_buffer);
-}
+};
 
-void BM_step_c_interface(benchmark::State& state) {
-    const int32_t side = static_cast<int32_t>(state.range(0));
+// The same space as a handle of the C interface; nullptr after its message
+// when it cannot be had.
+kessarin_space* open_interface_run(benchmark::State& state, int32_t side) {
     const std::string& rule = get_rule_text();
     kessarin_source source = {"random.rule", rule.data(), rule.size()};
     kessarin_error error;
@@ -104,13 +116,62 @@ void BM_step_c_interface(benchmark::State& state) {
     if (space == nullptr || kessarin_random_fill(space, SOUP_DENSITY, 0, 0, SOUP_SEED) != KESSARIN_OK) {
         state.SkipWithError(space == nullptr ? error.message : kessarin_last_error(space));
         kessarin_close(space);
-        return;
+        return nullptr;
     }
+    return space;
+}
+
+void BM_step_engine_directly(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    engine_run run(side, static_cast<int32_t>(state.range(1)));
+    for (auto _ : state) run.step();
+    state.counters["threads"] = run.threads;
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void BM_step_c_interface(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    kessarin_space* space = open_interface_run(state, side);
+    if (space == nullptr) return;
     const int32_t threads = static_cast<int32_t>(state.range(1));
     for (auto _ : state) kessarin_step(space, 1, threads);
     kessarin_close(space);
     state.counters["threads"] = choose_threads(side, threads);
     state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+// Both side by side in one loop: each iteration steps the engine's run and
+// the handle one generation each, in turns, and times both; the counter
+// ratio is the median over the iterations of the interface's time over the
+// engine's, so that the machine's other work, which comes and goes over
+// seconds, falls on both alike.
+void BM_step_pair_ratio(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    const int32_t threads = static_cast<int32_t>(state.range(1));
+    engine_run run(side, threads);
+    kessarin_space* space = open_interface_run(state, side);
+    if (space == nullptr) return;
+    std::vector<double> ratios;
+    int turn = 0;
+    for (auto _ : state) {
+        double seconds[2];
+        for (int i = 0; i < 2; ++i) {
+            const int which = (i + turn) % 2;  // who goes first alternates
+            auto start = std::chrono::steady_clock::now();
+            if (which == 0) {
+                run.step();
+            } else {
+                kessarin_step(space, 1, threads);
+            }
+            seconds[which] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        turn ^= 1;
+        ratios.push_back(seconds[1] / seconds[0]);
+    }
+    kessarin_close(space);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    state.counters["threads"] = run.threads;
 }
 
 }  // namespace
@@ -122,5 +183,8 @@ BENCHMARK(BM_step_engine_directly)
     ->Args({1000, 0})->Args({1000, 1})->Args({4096, 0})->Args({4096, 1})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_step_c_interface)
+    ->Args({1000, 0})->Args({1000, 1})->Args({4096, 0})->Args({4096, 1})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_step_pair_ratio)
     ->Args({1000, 0})->Args({1000, 1})->Args({4096, 0})->Args({4096, 1})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();

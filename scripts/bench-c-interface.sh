@@ -2,8 +2,10 @@
 # Stepping through the C interface against stepping the engine directly
 # (bench/bench_c_interface.cpp): both benchmarks interleaved at random and
 # repeated ROUNDS times (default 10) in one run, then the ratio of their
-# median times a generation for each space and thread count, with the
-# processor and the machine's load beside it.
+# median times a generation for each space and thread count; then the two
+# stepped in turns in one loop (BM_step_pair_ratio), whose ratio is the
+# median of the pairs' and suffers least from a busy machine. The
+# processor and the machine's load go beside them.
 # Usage: scripts/bench-c-interface.sh [ROUNDS]   (after make test or make bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,3 +21,8 @@ echo "processor: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) usable cores,
       END { printf "%-14s %14s %14s %8s\n", "side/threads", "engine us", "C interface us", "ratio"
             for (key in keys) printf "%-14s %14.1f %14.1f %8.3f\n", key, time["BM_step_engine_directly", key],
                 time["BM_step_c_interface", key], time["BM_step_c_interface", key] / time["BM_step_engine_directly", key] }'
+echo "in turns, median of the pairs' ratios:"
+"$build/bench/kessarin_bench" --benchmark_filter='BM_step_pair_ratio/' --benchmark_min_time=3 2>/dev/null |
+    sed -n 's|^BM_step_pair_ratio/\([0-9]*/[0-9]*\)/real_time .*ratio=\([0-9.]*\).*|\1 \2|p' |
+    awk '{ printf "%-14s %8.3f\n", $1, $2 }'
+echo "load afterwards $(cut -d' ' -f1-3 /proc/loadavg)"

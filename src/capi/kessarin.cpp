@@ -82,7 +82,11 @@ kessarin_status allocate_space(kessarin_space* space, int32_t width, int32_t hei
 // The step team of threads threads (0: the usable cores fitted to the
 // space), started at the first step and again when another count is asked.
 void make_team(kessarin_space* space, int32_t threads) {
-    int32_t wanted = threads > 0 ? threads : fit_team_threads(&space->info, count_usable_cores());
+    // The usable cores asked of the system once, not at every step.
+    if (threads == 0 && space->fitted_threads == 0) {
+        space->fitted_threads = fit_team_threads(&space->info, count_usable_cores());
+    }
+    int32_t wanted = threads > 0 ? threads : space->fitted_threads;
     if (space->team != nullptr && space->team_threads == wanted) return;
     if (space->team != nullptr) stop_step_team(space->team);
     space->team = nullptr;

@@ -28,6 +28,7 @@ struct kessarin_space {
     std::vector<int32_t> rule_table;
     step_team* team = nullptr;
     int32_t team_threads = 0;        // of team, 0 before the first step
+    int32_t fitted_threads = 0;      // what threads 0 means, found at its first step
     int64_t generation = 0;
     // The changed cells of the last step: counted on demand while the
     // planes still hold that step (changed_known 0), kept once counted or
