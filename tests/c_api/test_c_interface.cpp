@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -411,6 +412,45 @@ TEST(CInterface, OpensAndClosesManyTimes) {
         kessarin_close(space);
     }
     kessarin_close(nullptr);
+}
+
+// Handles on different threads at once: each gets its own cells and its
+// own messages, as if it ran alone.
+TEST(CInterface, HandlesOnDifferentThreadsKeepToThemselves) {
+    scratch_folder work;
+    constexpr int THREADS = 4;
+    std::string alone;
+    {
+        open_space handle(open_file_rule(160, 120, EXAMPLES + "rulekess"));
+        ASSERT_EQ(kessarin_random_fill(handle.space, 0.4, 0, 0, 11), KESSARIN_OK);
+        ASSERT_EQ(kessarin_step(handle.space, 60, 1), KESSARIN_OK);
+        alone = save_text(handle.space, 1);
+    }
+    std::vector<std::string> saved(THREADS), messages(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string missing = work.file("missing" + std::to_string(t) + ".img");
+            open_space handle(open_file_rule(160, 120, EXAMPLES + "rulekess"));
+            kessarin_source source = file_source(missing);
+            kessarin_random_fill(handle.space, 0.4, 0, 0, 11);
+            for (int round = 0; round < 20; ++round) {
+                kessarin_place(handle.space, &source, 1);
+                messages[t] += kessarin_last_error(handle.space);
+                kessarin_step(handle.space, 3, 2);
+            }
+            saved[t] = save_text(handle.space, 1);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < THREADS; ++t) {
+        std::string expected;
+        for (int round = 0; round < 20; ++round) {
+            expected += "Image file \"" + work.file("missing" + std::to_string(t) + ".img") + "\" cannot be opened.\n";
+        }
+        EXPECT_EQ(messages[t], expected);
+        EXPECT_EQ(saved[t], alone) << "thread " << t;
+    }
 }
 
 }  // namespace
