@@ -39,6 +39,7 @@ import argparse
 import multiprocessing
 import os
 import random
+import signal
 import statistics
 import sys
 import time
@@ -99,8 +100,15 @@ def write_whole(path: str, text: str) -> None:
 _worker: dict = {}
 
 
+def end_on_signal(signum, frame) -> None:
+    """SIGTERM ends the process as an exception would, so that a run's
+    temporary folder is removed on the way out."""
+    raise SystemExit(128 + signum)
+
+
 def init_worker(evaluator_name: str, batch: Optional[str], run: evaluate.Run, window: int,
                 presence: float) -> None:
+    signal.signal(signal.SIGTERM, end_on_signal)
     _worker["evaluate"] = evaluate.find_evaluator(evaluator_name, batch)
     _worker["run"] = run
     _worker["window"] = window
@@ -195,6 +203,7 @@ def write_best(args: argparse.Namespace, generation: int, best: tuple[float, gen
 
 def main(argv: Optional[list[str]] = None) -> int:
     args = parse_arguments(argv)
+    signal.signal(signal.SIGTERM, end_on_signal)  # the pool's workers are ended with it
     try:
         search(args)
     except (OSError, ValueError) as e:
