@@ -136,3 +136,17 @@ def test_the_fitness_wants_whole_rings_that_multiply_without_a_fill():
     full = evaluate.fitness([start] + [sample(30, 360, 360, filled=20000)] * 10)
     assert many > few > 0 and many > messy and many > blocks and full == 0
     assert evaluate.fitness([sample(2, 24, 24)] + [sample(30, 360, 360)] * 10) == 0
+
+
+def test_the_module_and_the_batch_tool_give_the_same_samples():
+    # The two evaluators are one function each over different front ends:
+    # the samples of the rings example must not depend on which one runs.
+    pytest.importorskip("kessarin")
+    with open(os.path.join(SOURCE, "examples", "rings", "rules")) as f:
+        rules = f.read()
+    with open(os.path.join(SEARCH, "ring.img")) as f:
+        run = evaluate.Run(f.read(), 200, 200, 240, 7)
+    by_module = evaluate.run_with_module(rules, run)
+    assert by_module == evaluate.run_with_batch(rules, run, os.environ["KESSARIN_BATCH"])
+    assert [s.generation for s in by_module] == list(range(0, 239, 7)) + [240]
+    assert max(s.rings for s in by_module) >= 4
