@@ -150,3 +150,13 @@ def test_the_module_and_the_batch_tool_give_the_same_samples():
     assert by_module == evaluate.run_with_batch(rules, run, os.environ["KESSARIN_BATCH"])
     assert [s.generation for s in by_module] == list(range(0, 239, 7)) + [240]
     assert max(s.rings for s in by_module) >= 4
+
+
+def test_a_start_from_our_own_rules_keeps_their_lines_in_the_states_of_the_search():
+    with open(os.path.join(SOURCE, "examples", "parity", "rules")) as f:
+        start = genome.genome_from_rules(f.read(), [0, 2, 3], genome.parse_mapping("1:2"))
+    lines = genome.parse_rule_lines(start.rule_text())
+    assert len(lines) == 12  # every class of 0s and 1s, the 1s renamed 2
+    assert lines[(2, 0, 0, 0, 2)] == 0 and lines[(0, 0, 0, 0, 2)] == 2
+    with open(os.path.join(SOURCE, "examples", "fountains", "rules")) as f:
+        assert genome.genome_from_rules(f.read(), [0, 2, 3], {}).defined() == 0  # no line over 0, 2, 3
