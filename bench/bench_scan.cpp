@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "reference/reference_scan.h"
 #include "space/ring_scan.h"
 #include "support/bare_space.h"
@@ -25,7 +25,7 @@
 namespace {
 
 struct bench_space {
-    space_info info;
+    cell_space info;
     std::vector<int32_t> cells;
     std::vector<int32_t> buffer;
 };
@@ -34,7 +34,6 @@ struct bench_space {
 bench_space make_space(int32_t side) {
     bench_space s;
     s.info = make_bare_space_info(side, side);
-    s.info.scan_on = 1;
     s.cells.assign(2 * static_cast<size_t>(side * side), 0);
     s.buffer.assign(s.cells.size(), 0);
     return s;

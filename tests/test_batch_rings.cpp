@@ -61,7 +61,7 @@ ring_totals count_groups_by_flood(const std::vector<int32_t>& marks, int32_t wid
 
 // The marks of ring highlighting for a generation given as cells.
 std::vector<int32_t> compute_marks(std::vector<int32_t> cells, int32_t width, int32_t height) {
-    space_info info = make_bare_space_info(width, height);
+    cell_space info = make_bare_space_info(width, height);
     cells.resize(2 * cells.size(), 0);
     std::vector<int32_t> scan_buffer(cells.size(), 0);
     compute_ring_marks(&info, cells.data(), scan_buffer.data());

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
@@ -34,7 +35,7 @@ std::string example_path(const std::string& relative) {
 // One run of an example: the settings, the completed rule table and the
 // two arrays, with drawing and ring highlighting off.
 struct example_run {
-    space_info info;
+    cell_space info;
     std::vector<int32_t> rule_table;
     std::vector<int32_t> cells;
     std::vector<int32_t> scan_buffer;

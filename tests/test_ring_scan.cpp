@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "reference/reference_scan.h"
 #include "space/ring_scan.h"
 #include "support/bare_space.h"
@@ -21,7 +21,7 @@ namespace {
 // A space with its two arrays; the current generation in plane 0, the plane
 // before it all 0, drawing off so that nothing needs a screen.
 struct ring_field {
-    space_info info;
+    cell_space info;
     std::vector<int32_t> cells;
     std::vector<int32_t> buffer;
 };
@@ -32,7 +32,6 @@ constexpr int32_t UNWRITTEN = -7;
 ring_field make_field(int32_t width, int32_t height) {
     ring_field f;
     f.info = make_bare_space_info(width, height);
-    f.info.scan_on = 1;
     f.cells.assign(2 * static_cast<size_t>(width * height), 0);
     f.buffer.assign(f.cells.size(), UNWRITTEN);
     return f;

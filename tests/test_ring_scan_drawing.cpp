@@ -14,7 +14,8 @@
 #include "display/step_drawing.h"
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
-#include "driver/space_info.h"
+#include "display/space_info.h"
+#include "support/bare_space.h"
 #include "reference/reference_scan.h"
 #include "reference_drawing/reference_drawing.h"
 #include "space/ring_scan.h"
@@ -40,7 +41,8 @@ class ring_drawing_test : public memory_screen_test {
         info.space_width = width;
         info.space_height = height;
         info.pixel_size = pixel;
-        info.next_plane = width * height;
+        space = make_bare_space_info(width, height);
+        info.space = &space;
         info.scan_on = 1;
         cells.assign(2 * static_cast<size_t>(width * height), 0);
         buffer.assign(cells.size(), 0);
@@ -53,8 +55,8 @@ class ring_drawing_test : public memory_screen_test {
 
     // Sets cell (x, y) of the current generation and of the one before.
     void set_cell(int32_t x, int32_t y, int32_t now, int32_t before) {
-        cells[info.current_plane + y * info.space_width + x] = now;
-        cells[info.next_plane + y * info.space_width + x] = before;
+        cells[space.current_plane + y * info.space_width + x] = now;
+        cells[space.next_plane + y * info.space_width + x] = before;
     }
 
     // The one colour of the block of cell (x, y), or NO_PIXEL when its
@@ -84,6 +86,7 @@ class ring_drawing_test : public memory_screen_test {
         return true;
     }
 
+    cell_space space;
     space_info info;
     std::vector<int32_t> cells;
     std::vector<int32_t> buffer;
@@ -112,8 +115,8 @@ const block_case BLOCK_CASES[] = {
 
 TEST_F(ring_drawing_test, fills_each_block_in_the_colour_its_mark_and_states_give) {
     open(8, 5, 3);
-    info.current_plane = info.space_width * info.space_height;  // as after an odd number of steps
-    info.next_plane = 0;
+    space.current_plane = info.space_width * info.space_height;  // as after an odd number of steps
+    space.next_plane = 0;
     for (const block_case& c : BLOCK_CASES) set_cell(c.x, c.y, c.now, c.before);
     scan(&info, cells.data(), buffer.data());
     const screen_image image = shoot();
@@ -146,8 +149,8 @@ TEST_F(ring_drawing_test, pixels_equal_those_of_the_literal_drawing) {
         for (uint32_t seed = 0; seed < 6; seed++) {
             open(shape[0], shape[1], shape[2]);
             if (seed % 2 == 1) {
-                info.current_plane = info.next_plane;
-                info.next_plane = 0;
+                space.current_plane = space.next_plane;
+                space.next_plane = 0;
             }
             std::mt19937 rng(seed * 31u + static_cast<uint32_t>(shape[0] * 7 + shape[1]));
             const auto candidate_share = 2 + rng() % 7;  // candidates in about 2 to 8 cells of 10
@@ -201,7 +204,7 @@ TEST_F(ring_drawing_test, brings_a_screen_of_the_previous_generation_up_to_date)
         }
     }
     // The expected screen: the current generation drawn on a cleared area.
-    const int32_t current = info.current_plane;
+    const int32_t current = space.current_plane;
     clear_space(&info);
     scan(&info, cells.data(), buffer.data());
     const screen_image expected = shoot();
@@ -209,11 +212,11 @@ TEST_F(ring_drawing_test, brings_a_screen_of_the_previous_generation_up_to_date)
     // The previous generation on the screen (with its rings), then the scan.
     paint_screen();
     clear_space(&info);
-    info.current_plane = info.next_plane;
-    info.next_plane = current;
+    space.current_plane = space.next_plane;
+    space.next_plane = current;
     scan(&info, cells.data(), buffer.data());  // the plane "before" that one is the current: all drawn
-    info.next_plane = info.current_plane;
-    info.current_plane = current;
+    space.next_plane = space.current_plane;
+    space.current_plane = current;
     scan(&info, cells.data(), buffer.data());
     EXPECT_EQ(shoot().rgb, expected.rgb);
     EXPECT_EQ(block_colour(expected, 1, 1), YELLOW);  // the new 2 x 2 ring

@@ -11,7 +11,8 @@
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
 #include "display/step_drawing.h"
-#include "driver/space_info.h"
+#include "display/space_info.h"
+#include "support/bare_view.h"
 #include "rules/rule_table.h"
 #include "space/step_tiles.h"
 #include "support/bare_space.h"
@@ -32,7 +33,8 @@ class StepDrawing : public memory_screen_test {
   protected:
     void SetUp() override {
         memory_screen_test::SetUp();
-        info = make_bare_space_info(12, 8);
+        space = make_bare_space_info(12, 8);
+        info = make_bare_view_info(&space);
         info.screen_width = 320;
         info.screen_height = 200;
         info.pixel_size = 3;
@@ -48,6 +50,7 @@ class StepDrawing : public memory_screen_test {
         return pixel_at(image, info.origin_x + x * info.pixel_size + 1, info.origin_y + y * info.pixel_size + 1);
     }
 
+    cell_space space;
     space_info info;
 };
 
@@ -59,12 +62,12 @@ TEST_F(StepDrawing, OnlyChangedCellsAreFilledInTheirNewColour) {
     table[situation_index(1, 0, 0, 0, 0)] = 0;  // a lone 1 dies
     for (step_path path : get_available_paths()) {
         std::vector<int32_t> cells(2 * 12 * 8, 0);
-        info.current_plane = 0;
-        info.next_plane = 96;
+        space.current_plane = 0;
+        space.next_plane = 96;
         cells[1 * 12 + 1] = 4;
         cells[3 * 12 + 5] = 2;
         cells[6 * 12 + 10] = 1;
-        owned_memory owned = make_memory(&info);
+        owned_memory owned = make_memory(&space);
         paint();
         simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
         screen_image image = shoot();
@@ -88,16 +91,16 @@ TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
         if (s.busy) {
             for (int32_t i = 0; i < 96; ++i) cells[i] = static_cast<int32_t>(random() % 9);
         }
-        info.current_plane = 0;
-        info.next_plane = 96;
+        space.current_plane = 0;
+        space.next_plane = 96;
         info.display_on = s.display_on;
         info.scan_on = s.scan_on;
         paint();
         screen_image before = shoot();
-        owned_memory owned = make_memory(&info);
+        owned_memory owned = make_memory(&space);
         simulate_cell(&info, cells.data(), table.data(), &owned.memory);
         EXPECT_EQ(shoot().rgb, before.rgb);
-        EXPECT_EQ(info.current_plane, 96);  // exchanged all the same
+        EXPECT_EQ(space.current_plane, 96);  // exchanged all the same
     }
 }
 

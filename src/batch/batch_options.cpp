@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "batch/batch_help.h"
-#include "system/console.h"
+#include "terminal/console.h"
 #include "system/machine.h"
 
 const char* const BATCH_VERSION_TEXT = "kessarin-batch " KESSARIN_VERSION "\n";

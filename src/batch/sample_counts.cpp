@@ -32,7 +32,7 @@ int join_groups(int32_t* groups, int32_t a, int32_t b) {
 // tile; spans never miss a changed cell): length cells from element start
 // of a plane.
 template <typename visitor>
-void visit_changed_tiles(const space_info* info, const step_memory* memory, visitor visit) {
+void visit_changed_tiles(const cell_space* info, const step_memory* memory, visitor visit) {
     const int64_t width = info->space_width;
     const tile_row_changes* rows = find_changed_rows(memory);
     const tile_box* boxes = find_changed_boxes(memory);
@@ -53,7 +53,7 @@ void visit_changed_tiles(const space_info* info, const step_memory* memory, visi
 
 }  // namespace
 
-void count_states(const space_info* info, const int32_t* cells, sample_counts* counts) {
+void count_states(const cell_space* info, const int32_t* cells, sample_counts* counts) {
     // Four tallies taken in turn, so that runs of one state do not wait on
     // the same counter cell after cell.
     int64_t tallies[4][NUM_STATES] = {};
@@ -70,7 +70,7 @@ void count_states(const space_info* info, const int32_t* cells, sample_counts* c
     for (int s = 0; s < NUM_STATES; ++s) counts->states[s] = tallies[0][s] + tallies[1][s] + tallies[2][s] + tallies[3][s];
 }
 
-int64_t count_changed_cells(const space_info* info, const int32_t* cells, const step_memory* memory) {
+int64_t count_changed_cells(const cell_space* info, const int32_t* cells, const step_memory* memory) {
     const int32_t* now = cells + info->current_plane;
     const int32_t* before = cells + info->next_plane;
     int64_t changed = 0;
@@ -80,7 +80,7 @@ int64_t count_changed_cells(const space_info* info, const int32_t* cells, const 
     return changed;
 }
 
-void count_changes(const space_info* info, const int32_t* cells, const step_memory* memory,
+void count_changes(const cell_space* info, const int32_t* cells, const step_memory* memory,
                    sample_counts* counts) {
     const int32_t* now = cells + info->current_plane;
     const int32_t* before = cells + info->next_plane;
@@ -98,7 +98,7 @@ void count_changes(const space_info* info, const int32_t* cells, const step_memo
     for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s];
 }
 
-void count_ring_groups(const space_info* info, const int32_t* marks, int32_t* groups,
+void count_ring_groups(const cell_space* info, const int32_t* marks, int32_t* groups,
                        sample_counts* counts) {
     const int32_t width = info->space_width;
     const int32_t height = info->space_height;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "rules/rule_table.h"
 #include "space/step_memory.h"
 
@@ -19,23 +19,23 @@ struct sample_counts {
 };
 
 // Counts the states of the plane at current_plane into counts->states.
-void count_states(const space_info* info, const int32_t* cells, sample_counts* counts);
+void count_states(const cell_space* info, const int32_t* cells, sample_counts* counts);
 
 // Called right after a step and its exchange_planes: the cells where the
 // plane at current_plane differs from the one at next_plane (the
 // generation before). Looks only at the tiles that memory says changed.
-int64_t count_changed_cells(const space_info* info, const int32_t* cells, const step_memory* memory);
+int64_t count_changed_cells(const cell_space* info, const int32_t* cells, const step_memory* memory);
 
 // Called right after a step and its exchange_planes, with counts holding
 // the states of the generation before: the same as count_changed_cells
 // into counts->changed, with counts->states moved on to the current
 // generation by the cells that changed. For runs that sample every
 // generation, where this replaces a count of the whole plane.
-void count_changes(const space_info* info, const int32_t* cells, const step_memory* memory,
+void count_changes(const cell_space* info, const int32_t* cells, const step_memory* memory,
                    sample_counts* counts);
 
 // Counts the cells marked RING_MARK in marks (one plane of W x H) and the
 // groups they form through their four edge neighbours on the torus.
 // groups is W x H values of scratch that the caller owns.
-void count_ring_groups(const space_info* info, const int32_t* marks, int32_t* groups,
+void count_ring_groups(const cell_space* info, const int32_t* marks, int32_t* groups,
                        sample_counts* counts);

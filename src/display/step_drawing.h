@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "display/space_info.h"
 #include "space/step_memory.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"

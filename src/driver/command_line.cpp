@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "display/space_info.h"
 
 // What the command line sets besides space_info. The names point at the
 // defaults or at the command-line words themselves, so a name is kept whole

@@ -8,7 +8,7 @@
 #include "display/display.h"
 #include "display/step_drawing.h"
 #include "images/image_file.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 
@@ -63,8 +63,13 @@ void ask_and_save(space_info* info, int32_t* cells, int32_t time) {
     } else if (!whole) {
         // A longer name is not cut into the name of another file.
         write_message("Image file \"%s\" cannot be opened.\n", name);
-    } else if (write_image(info, cells, name)) {
-        write_message("Finished.\n");
+    } else {
+        engine_error error;
+        if (write_image(info->space, cells, name, &error)) {
+            write_message("Finished.\n");
+        } else {
+            write_message("%s", error.message);
+        }
     }
     write_message("Press any key.\n");
     wait_key();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "display/space_info.h"
 
 // Called by check_event for every event it takes: the key commands of the
 // event's key code ("v", "x", "s"; any other code does nothing). The save

@@ -5,8 +5,8 @@
 
 #include "driver/command_line.h"
 #include "driver/main_loop.h"
-#include "driver/space_info.h"
-#include "system/console.h"
+#include "display/space_info.h"
+#include "terminal/console.h"
 
 int main(int argc, char** argv) {
     // Before any file is opened, so that none takes a standard stream's place.

@@ -14,7 +14,8 @@
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/step_team.h"
-#include "system/machine.h"
+#include "terminal/console.h"
+#include "terminal/whole_setting.h"
 
 namespace {
 
@@ -45,26 +46,31 @@ void check_event(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t
 }  // namespace
 
 void run_simulation(space_info* info, command_line_values* values) {
-    // The run's state, owned here for the whole run: this frame never ends.
-    int32_t rule_table[NUM_SITUATIONS];
-    int32_t* cells = nullptr;
-    int32_t* scan_buffer = nullptr;
-    step_memory memory;
     int32_t time = values->time;
     const int32_t interval = values->interval;
     int32_t countdown = values->countdown;
 
-    allocate_cell_arrays(info, &cells, &scan_buffer, &memory);
-    // The step's threads, started before the first generation (nothing is
-    // allocated later); a small space keeps one.
-    const char* threads = std::getenv("KESSARIN_THREADS");
-    step_team* team = start_step_team(fit_team_threads(info, read_thread_count("KESSARIN_THREADS", threads)));
-    load_rule(rule_table, values->rule_file_name);
-    set_undefined_rule(rule_table);
-    init_cell(info, cells, values->image_file_names);
+    // The engine's record, every array of the run with it, and the step's
+    // threads, started before the first generation (nothing is allocated
+    // later); a small space keeps one. The record is the run's for good:
+    // this frame never ends.
+    const int32_t threads = fit_team_threads(info->space_width, info->space_height,
+                                             read_thread_count("KESSARIN_THREADS", std::getenv("KESSARIN_THREADS")));
+    engine_error error;
+    cell_space* space = open_cell_space(info->space_width, info->space_height, threads, &error);
+    if (space == nullptr) end_on_engine_error(&error);
+    info->space = space;
+    const text_source rule = make_file_source(values->rule_file_name);
+    if (!load_space_rules(space, &rule, &error)) end_on_engine_error(&error);
+    if (!place_image_list(space, values->image_file_names, &error)) end_on_engine_error(&error);
+    cell_state* cells = space->cells;
+    const int32_t* rule_table = space->rule_table;
+    int32_t* scan_buffer = space->ring_marks;
+    step_memory* memory = &space->memory;
+    step_team* team = space->team;
     // The images alone are nonzero: the first step computes the cells
     // beside them, not the whole space.
-    seed_step_memory(info, cells, rule_table, &memory);
+    seed_step_memory(space, cells, rule_table, memory);
     open_window(info);
     set_color(info);
     display_all_cell(info, cells);
@@ -73,7 +79,7 @@ void run_simulation(space_info* info, command_line_values* values) {
     check_event(info, cells, scan_buffer, time);
 
     for (;;) {
-        simulate_cell_on_team(info, cells, rule_table, &memory, team);
+        simulate_cell_on_team(info, cells, rule_table, memory, team);
         if (info->display_on && info->scan_on) scan_on_team(info, cells, scan_buffer, team);
         time = advance_time(time);
         if (info->show_time) display_time(info, time);

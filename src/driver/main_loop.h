@@ -4,7 +4,7 @@
 #pragma once
 
 #include "driver/command_line.h"
-#include "driver/space_info.h"
+#include "display/space_info.h"
 
 // Called by main after the command line. Runs start-up in its fixed order
 // and then the main loop; never returns.

@@ -80,7 +80,7 @@ int32_t mark_first(const row_triple* rows, int32_t x, int32_t left, int32_t righ
 // the first pass: RING_MARK for a count of 2, DROPPED for a candidate with
 // another count (appended to the worklist), the state for the rest.
 // Returns the length of the worklist.
-int32_t make_first_pass(const space_info* info, const int32_t* now, int32_t* marks, int32_t* work, int32_t y0,
+int32_t make_first_pass(const cell_space* info, const int32_t* now, int32_t* marks, int32_t* work, int32_t y0,
                         int32_t y1) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
@@ -107,7 +107,7 @@ struct neighbours {
 };
 
 // The four neighbours of cell (x, y), wrapped on the torus.
-neighbours find_neighbours(const space_info* info, int32_t x, int32_t y) {
+neighbours find_neighbours(const cell_space* info, int32_t x, int32_t y) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
     const int32_t row = y * w;
@@ -130,7 +130,7 @@ int count_marked(const int32_t* marks, const neighbours* n) {
 // Called for the neighbours of a dropped cell. When cell (x, y) is still
 // marked and its count is not 2 (after the first pass: below 2), drops it
 // and appends it to the worklist; returns the new end of the list.
-int32_t recount_cell(const space_info* info, int32_t* marks, int32_t* work, int32_t end, int32_t x, int32_t y) {
+int32_t recount_cell(const cell_space* info, int32_t* marks, int32_t* work, int32_t end, int32_t x, int32_t y) {
     const int32_t i = y * info->space_width + x;
     if (marks[i] != RING_MARK) return end;
     const neighbours n = find_neighbours(info, x, y);
@@ -143,7 +143,7 @@ int32_t recount_cell(const space_info* info, int32_t* marks, int32_t* work, int3
 // Called once per scan, after the first pass, with its worklist of end
 // entries. Follows the dropped cells, dropping more, until none is left;
 // leaves the final marks in marks.
-void follow_drops(const space_info* info, int32_t* marks, int32_t* work, int32_t end) {
+void follow_drops(const cell_space* info, int32_t* marks, int32_t* work, int32_t end) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
     for (int32_t next = 0; next < end; next++) {
@@ -170,7 +170,7 @@ void find_band_rows(const ring_bands* bands, int32_t band, int32_t* y0, int32_t*
 
 }  // namespace
 
-void compute_ring_marks(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
+void compute_ring_marks(const cell_space* info, const int32_t* cells, int32_t* scan_buffer) {
     const int32_t size = info->space_width * info->space_height;
     int32_t* marks = scan_buffer;
     int32_t* other = scan_buffer + size;
@@ -179,7 +179,7 @@ void compute_ring_marks(const space_info* info, const int32_t* cells, int32_t* s
     for (int32_t i = 0; i < size; i++) other[i] = marks[i];
 }
 
-void begin_ring_bands(const space_info* info, const int32_t* cells, int32_t* scan_buffer, int32_t threads,
+void begin_ring_bands(const cell_space* info, const int32_t* cells, int32_t* scan_buffer, int32_t threads,
                       ring_bands* bands) {
     int32_t count = threads * RING_BANDS_A_THREAD;
     if (count > MAX_RING_BANDS) count = MAX_RING_BANDS;
@@ -204,7 +204,7 @@ void make_first_pass_of_band(ring_bands* bands, int32_t band) {
 void follow_drops_inside_band(ring_bands* bands, int32_t band) {
     int32_t y0, y1;
     find_band_rows(bands, band, &y0, &y1);
-    const space_info* info = bands->info;
+    const cell_space* info = bands->info;
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
     int32_t* work = bands->work + y0 * w;
@@ -233,7 +233,7 @@ void follow_dropped_marks(ring_bands* bands) {
     // whose neighbours all kept their marks counts 2 and stays), then the
     // cells that drops on one thread, through the whole space: the
     // worklist plane is free again.
-    const space_info* info = bands->info;
+    const cell_space* info = bands->info;
     const int32_t w = info->space_width;
     int32_t end = 0;
     for (int32_t band = 0; band < bands->count; ++band) {

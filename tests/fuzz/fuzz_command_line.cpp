@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "system/console.h"
+#include "terminal/console.h"
 #include "driver/command_line.h"
-#include "driver/space_info.h"
+#include "display/space_info.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -17,7 +17,7 @@
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
 #include "fuzz_support.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 

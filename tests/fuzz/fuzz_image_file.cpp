@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "system/console.h"
-#include "driver/space_info.h"
+#include "terminal/console.h"
+#include "space/cell_space.h"
 #include "fuzz_support.h"
 #include "images/image_file.h"
 
@@ -51,7 +51,7 @@ std::vector<std::string> read_lines(const uint8_t* data, size_t size) {
 // Places the lines centred on (cx, cy) into plane as the file format says;
 // returns how the reader must end.
 expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, int64_t cy,
-                             const space_info* info, std::vector<int32_t>* plane) {
+                             const cell_space* info, std::vector<int32_t>* plane) {
     int64_t w = 0;
     for (const auto& line : lines) {
         if (line.size() > LONGEST_PLAIN_LINE) return NOT_PREDICTED;
@@ -74,7 +74,7 @@ expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, 
 
 // The expected current plane after init_cell with the file named count
 // times, and how init_cell must end.
-expected_end place_list_literally(const std::vector<std::string>& lines, int count, const space_info* info,
+expected_end place_list_literally(const std::vector<std::string>& lines, int count, const cell_space* info,
                                   std::vector<int32_t>* plane) {
     if (count > 4) return ENDS_FATALLY;  // too many image files
     const int64_t w = info->space_width, h = info->space_height;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool second_plane_current = (data[0] & 0x40) != 0;
     write_input(path, data + 1, size - 1);
 
-    space_info info = make_two_plane_space(shape.width, shape.height, second_plane_current);
+    cell_space info = make_two_plane_space(shape.width, shape.height, second_plane_current);
     const size_t plane = static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height);
     // Exactly two planes, filled with a value no state has, so that a cell
     // init_cell failed to clear or a write outside the array shows.

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "fuzz_support.h"
 #include "images/rle_file.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 
@@ -89,8 +89,8 @@ std::vector<int32_t> decode_literally(const std::string& text, int64_t* width, i
 // into a fresh space of that size and requires the same cells.
 void check_round_trip(const std::vector<int32_t>& cells, size_t plane, int32_t space_width, const rectangle& box,
                       const std::string& saved) {
-    space_info info;
-    set_default_space_info(&info);
+    cell_space info;
+    info = make_cell_space_size(200, 200);
     info.space_width = static_cast<int32_t>(box.width);
     info.space_height = static_cast<int32_t>(box.height);
     const size_t size = static_cast<size_t>(box.width * box.height);
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool second_plane_current = (data[0] & 0x40) != 0;
     write_input(path, data + 1, size - 1);
 
-    space_info info = make_two_plane_space(shape.width, shape.height, second_plane_current);
+    cell_space info = make_two_plane_space(shape.width, shape.height, second_plane_current);
     const size_t plane = static_cast<size_t>(w * h);
     std::vector<int32_t> cells(2 * plane, UNWRITTEN);
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "system/console.h"
+#include "terminal/console.h"
 #include "fuzz_support.h"
 #include "rules/rule_table.h"
 

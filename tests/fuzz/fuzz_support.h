@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 
 // Called by each target once: the path of a file in a fresh folder under the
 // system's temporary folder, named name. Ends the fuzzer when no folder can
@@ -47,4 +47,4 @@ std::string read_input_text(const uint8_t* data, size_t size);
 // planes laid out one after the other with the second current when
 // second_plane_current is set, for a target that hands the space to a
 // reader.
-space_info make_two_plane_space(int32_t width, int32_t height, bool second_plane_current);
+cell_space make_two_plane_space(int32_t width, int32_t height, bool second_plane_current);

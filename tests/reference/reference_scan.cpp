@@ -17,7 +17,7 @@ int32_t element_of(const int32_t* array, int32_t plane_start, int32_t width, int
 // the source plane is RING_MARK, one direction at a time, with the wrap of
 // the torus decided by testing the row and the column, so that a cell that
 // lies in two directions counts twice.
-int count_marked_neighbours(const space_info* info, const int32_t* buffer, int32_t source, int32_t x,
+int count_marked_neighbours(const cell_space* info, const int32_t* buffer, int32_t source, int32_t x,
                             int32_t y) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
@@ -35,7 +35,7 @@ int count_marked_neighbours(const space_info* info, const int32_t* buffer, int32
 
 // Called once per pass. Writes the whole target plane from the source plane
 // and returns whether any candidate was dropped.
-bool make_pass(const space_info* info, int32_t* buffer, int32_t source, int32_t target) {
+bool make_pass(const cell_space* info, int32_t* buffer, int32_t source, int32_t target) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
     bool changed = false;
@@ -59,7 +59,7 @@ bool make_pass(const space_info* info, int32_t* buffer, int32_t source, int32_t 
 
 }  // namespace
 
-int reference_scan_marks(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
+int reference_scan_marks(const cell_space* info, const int32_t* cells, int32_t* scan_buffer) {
     const int32_t size = info->space_width * info->space_height;
     for (int32_t i = 0; i < size; i++) {
         const int32_t state = cells[info->current_plane + i];

@@ -11,13 +11,13 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 
 // Called by tests and benchmarks in place of scan. Computes the marks with
 // the literal passes from the plane at current_plane of cells; afterwards
 // both planes of scan_buffer hold the final marks. Draws nothing. Returns the
 // number of passes made, the last of which changed nothing.
-int reference_scan_marks(const space_info* info, const int32_t* cells, int32_t* scan_buffer);
+int reference_scan_marks(const cell_space* info, const int32_t* cells, int32_t* scan_buffer);
 
 // Fills plane (width x height elements, row by row) with 0 and draws into it
 // one open chain of cells in state 2: a square spiral inward from the cell

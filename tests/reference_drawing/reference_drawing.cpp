@@ -15,10 +15,10 @@ constexpr int32_t RING_COLOR_STATE = 6;
 }  // namespace
 
 void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table) {
-    reference_compute_generation(info, cells, rule_table);
+    reference_compute_generation(info->space, cells, rule_table);
     const int32_t width = info->space_width;
-    const int32_t* current = cells + info->current_plane;
-    const int32_t* next = cells + info->next_plane;
+    const int32_t* current = cells + info->space->current_plane;
+    const int32_t* next = cells + info->space->next_plane;
     if (info->display_on == 1 && info->scan_on == 0) {
         for (int32_t y = 0; y < info->space_height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
@@ -27,7 +27,7 @@ void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* ru
             }
         }
     }
-    reference_exchange_planes(info);
+    reference_exchange_planes(info->space);
 }
 
 void reference_scan_draw(const space_info* info, const int32_t* cells, const int32_t* scan_buffer) {
@@ -39,8 +39,8 @@ void reference_scan_draw(const space_info* info, const int32_t* cells, const int
             const int32_t i = y * w + x;
             const int32_t left = info->origin_x + x * p;
             const int32_t top = info->origin_y + y * p;
-            const int32_t now = cells[info->current_plane + i];
-            const int32_t before = cells[info->next_plane + i];
+            const int32_t now = cells[info->space->current_plane + i];
+            const int32_t before = cells[info->space->next_plane + i];
             if (scan_buffer[i] == RING_MARK) {
                 GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[RING_COLOR_STATE]);
             } else if (now != 0) {
@@ -53,7 +53,7 @@ void reference_scan_draw(const space_info* info, const int32_t* cells, const int
 }
 
 int reference_scan(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
-    const int passes = reference_scan_marks(info, cells, scan_buffer);
+    const int passes = reference_scan_marks(info->space, cells, scan_buffer);
     if (info->display_on == 1 && info->scan_on == 1) reference_scan_draw(info, cells, scan_buffer);
     return passes;
 }

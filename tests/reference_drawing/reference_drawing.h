@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "display/space_info.h"
 
 // Does what simulate_cell does, the plain way: the literal step, then,
 // when display_on is 1 and scan_on is 0, one box for every changed cell,

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "system/console.h"
+#include "terminal/console.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
 

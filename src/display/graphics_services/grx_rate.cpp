@@ -1,7 +1,7 @@
 // The rate cap's setting and its slots (grx_rate.h).
 #include "display/graphics_services/grx_rate.h"
 
-#include "system/whole_setting.h"
+#include "terminal/whole_setting.h"
 
 using clock_type = std::chrono::steady_clock;
 

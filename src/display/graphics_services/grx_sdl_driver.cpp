@@ -26,7 +26,7 @@
 #include <cstring>
 #include <thread>
 
-#include "system/console.h"
+#include "terminal/console.h"
 #include "display/graphics_services/grx.h"
 #include "display/graphics_services/grx_kit.h"
 #include "display/graphics_services/grx_rate.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "system/console.h"
+#include "terminal/console.h"
 #include "display/graphics_services/grx_kit.h"
 
 namespace {

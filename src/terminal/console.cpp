@@ -6,7 +6,7 @@
 // full disk) is lost and the run goes on. The key wait on a terminal keeps
 // the terminal in key mode only while it waits, and puts it back whenever
 // the process ends, stops or continues meanwhile.
-#include "system/console.h"
+#include "terminal/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -203,6 +203,11 @@ void end_with_message(const char* format, ...) {
     write_now(stderr, format, arguments);
     va_end(arguments);
     end_process(1);
+}
+
+void end_on_engine_error(const engine_error* error) {
+    write_message("%s", error->message);
+    end_process(error->status != 0 ? error->status : 1);
 }
 
 void wait_key() {

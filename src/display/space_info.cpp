@@ -1,5 +1,5 @@
 // Start values of the settings record.
-#include "driver/space_info.h"
+#include "display/space_info.h"
 
 #include <cstring>
 
@@ -13,7 +13,5 @@ void set_default_space_info(space_info* info) {
     info->display_on = 1;
     info->paused = 1;  // the run starts paused on its first generation
     info->show_time = 0;
-    info->current_plane = 0;
-    info->next_plane = info->space_width * info->space_height;
     info->scan_on = 0;
 }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "system/engine_error.h"
+
 // Called first thing at start-up: each of the descriptors 0 to 2 that is
 // closed gets /dev/null, so that no file the program opens later takes the
 // place of a standard stream (a script read as typed input, a message
@@ -38,6 +40,10 @@ struct process_end {
 // Writes a formatted message to standard error and ends the process with
 // status 1. Used for every fatal condition; it never returns.
 [[noreturn]] void end_with_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Called by a front end when the engine returned a failure: writes its
+// message to standard error and ends the process with its status.
+[[noreturn]] void end_on_engine_error(const engine_error* error);
 
 // Waits for one key press. On a terminal the key is read without echo, all
 // of its bytes are taken (an arrow sends several), and the terminal is

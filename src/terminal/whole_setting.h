@@ -11,3 +11,10 @@
 // number from 1 to largest in decimal, and any other text ends the process
 // with "NAME must be a whole number from 1 to LARGEST.\n" and status 1.
 int32_t read_whole_setting(const char* name, const char* setting, int32_t largest);
+
+// The threads a front end runs its step on: setting is the text of a
+// setting such as the environment's KESSARIN_THREADS, or null. Null or
+// empty gives count_usable_cores() (at most MAX_STEP_THREADS); otherwise
+// it must be a whole number from 1 to MAX_STEP_THREADS, and any other text
+// ends the process with a message naming name.
+int32_t read_thread_count(const char* name, const char* setting);
