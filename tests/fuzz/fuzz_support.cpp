@@ -83,12 +83,17 @@ void write_input(const std::string& path, const uint8_t* data, size_t size) {
 
 void begin_input() { tracked.remembering = true; }
 
-void close_leftover_files() {
+int close_leftover_files() {
     tracked.remembering = false;
+    int left = 0;
     for (FILE*& slot : tracked.streams) {
-        if (slot != nullptr) __real_fclose(slot);
+        if (slot != nullptr) {
+            __real_fclose(slot);
+            ++left;
+        }
         slot = nullptr;
     }
+    return left;
 }
 
 void require(bool condition, const char* why) {
