@@ -5,7 +5,7 @@
 # then off, for GENERATIONS generations (default 200). The first generation
 # is a random-ish image that fills the space, with closed rings of 2s in it.
 #
-# Budget: 16 bytes a cell (the arrays cells and scan_buffer, two planes of
+# Budget: 16 bytes a cell (the arrays cells and ring_marks, two planes of
 # 4-byte states each, both wholly touched while ring highlighting is on)
 # plus 64 MiB for everything else: code, libraries, screen, rule table.
 # Peak memory is taken by GNU time (Debian package "time").

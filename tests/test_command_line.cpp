@@ -66,7 +66,7 @@ TEST(CommandLine, NoOptionsGivesTheDefaults) {
     EXPECT_EQ(r.info.display_on, 1);
     EXPECT_EQ(r.info.paused, 1);
     EXPECT_EQ(r.info.show_time, 0);
-    EXPECT_EQ(r.info.scan_on, 0);
+    EXPECT_EQ(r.info.ring_marks_on, 0);
     const cell_space space = make_cell_space_size(r.info.space_width, r.info.space_height);
     EXPECT_EQ(space.current_plane, 0);
     EXPECT_EQ(space.next_plane, 40000);

@@ -161,10 +161,10 @@ namespace {
     }
     cell_space info = make_bare_space_info(width, height);
     int32_t* cells = nullptr;
-    int32_t* scan_buffer = nullptr;
+    int32_t* ring_marks = nullptr;
     step_memory memory;
-    allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
-    std::exit(info.current_plane == 0 && info.next_plane == int64_t{width} * height && cells && scan_buffer ? 0 : 2);
+    allocate_cell_arrays(&info, &cells, &ring_marks, &memory);
+    std::exit(info.current_plane == 0 && info.next_plane == int64_t{width} * height && cells && ring_marks ? 0 : 2);
 }
 
 TEST(CellArrays, SpacesThatCannotBeHadEndWithOneMessage) {

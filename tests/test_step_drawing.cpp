@@ -84,7 +84,7 @@ TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
     std::vector<int32_t> table = make_random_table(&random);
     table[situation_index(0, 0, 0, 0, 0)] = 0;
     struct switches {
-        int32_t display_on, scan_on, busy;
+        int32_t display_on, ring_marks_on, busy;
     };
     for (switches s : {switches{0, 0, 1}, switches{1, 1, 1}, switches{0, 1, 1}, switches{1, 0, 0}}) {
         std::vector<int32_t> cells(2 * 12 * 8, 0);
@@ -94,7 +94,7 @@ TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
         space.current_plane = 0;
         space.next_plane = 96;
         info.display_on = s.display_on;
-        info.scan_on = s.scan_on;
+        info.ring_marks_on = s.ring_marks_on;
         paint();
         screen_image before = shoot();
         owned_memory owned = make_memory(&space);

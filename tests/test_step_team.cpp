@@ -18,7 +18,7 @@
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"
 #include "support/files.h"

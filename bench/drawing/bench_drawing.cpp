@@ -32,7 +32,7 @@ struct drawn_space {
     space_info info;
     cell_space* space = nullptr;
     int32_t* cells = nullptr;
-    int32_t* scan_buffer = nullptr;
+    int32_t* ring_marks = nullptr;
     step_memory memory;
     std::vector<int32_t> rule_table = std::vector<int32_t>(NUM_SITUATIONS);
     std::vector<int32_t> first;  // the first generation, for each iteration
@@ -50,7 +50,7 @@ struct drawn_space {
         if (space == nullptr || !load_space_rules(space, &rule, &error)) std::abort();
         info.space = space;
         cells = space->cells;
-        scan_buffer = space->ring_marks;
+        ring_marks = space->ring_marks;
         rule_table.assign(space->rule_table, space->rule_table + NUM_SITUATIONS);
         memory = space->memory;
         std::mt19937 random(1000);

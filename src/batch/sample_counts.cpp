@@ -3,7 +3,7 @@
 // each edge between two marked cells joins their groups.
 #include "batch/sample_counts.h"
 
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/step_tiles.h"
 #include "space/torus.h"
 

@@ -13,5 +13,5 @@ void set_default_space_info(space_info* info) {
     info->display_on = 1;
     info->paused = 1;  // the run starts paused on its first generation
     info->show_time = 0;
-    info->scan_on = 0;
+    info->ring_marks_on = 0;
 }

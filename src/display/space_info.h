@@ -24,7 +24,7 @@ struct space_info {
     int32_t display_on;     // 1 while the space is drawn
     int32_t paused;         // 1 while the run is paused
     int32_t show_time;      // 1 when the time counter is drawn
-    int32_t scan_on;        // 1 while ring highlighting is on
+    int32_t ring_marks_on;        // 1 while ring highlighting is on
     GrColor state_color[NUM_STATES];  // set by set_color after each open_window
     GrTextOption time_text_option;    // set by open_window
     GrFBoxColors frame_colors;        // set by open_window

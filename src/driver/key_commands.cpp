@@ -17,12 +17,12 @@ constexpr int SAVE_NAME_BUFFER = 256;
 
 // Draws the space as the display modes say: the plain generation, the
 // generation with its rings, or nothing inside the frame.
-void redraw_space(space_info* info, int32_t* cells, int32_t* scan_buffer) {
-    if (info->display_on && !info->scan_on) {
+void redraw_space(space_info* info, int32_t* cells, int32_t* ring_marks) {
+    if (info->display_on && !info->ring_marks_on) {
         display_all_cell(info, cells);
     } else if (info->display_on) {
         clear_space(info);
-        scan(info, cells, scan_buffer);
+        show_ring_marks(info, cells, ring_marks);
     } else {
         clear_space(info);
     }
@@ -30,25 +30,25 @@ void redraw_space(space_info* info, int32_t* cells, int32_t* scan_buffer) {
 
 // "v": drawing off empties the space area; drawing on draws it again, with
 // its rings when ring highlighting is on.
-void switch_drawing(space_info* info, int32_t* cells, int32_t* scan_buffer) {
+void switch_drawing(space_info* info, int32_t* cells, int32_t* ring_marks) {
     info->display_on ^= 1;
     if (!info->display_on) {
         clear_space(info);
-    } else if (!info->scan_on) {
+    } else if (!info->ring_marks_on) {
         display_all_cell(info, cells);
     } else {
-        scan(info, cells, scan_buffer);
+        show_ring_marks(info, cells, ring_marks);
     }
 }
 
 // "x": while drawing is on, shows the plain generation or the rings.
-void switch_ring_highlighting(space_info* info, int32_t* cells, int32_t* scan_buffer) {
-    info->scan_on ^= 1;
+void switch_ring_highlighting(space_info* info, int32_t* cells, int32_t* ring_marks) {
+    info->ring_marks_on ^= 1;
     if (!info->display_on) return;
-    if (!info->scan_on) {
+    if (!info->ring_marks_on) {
         display_all_cell(info, cells);
     } else {
-        scan(info, cells, scan_buffer);
+        show_ring_marks(info, cells, ring_marks);
     }
 }
 
@@ -77,22 +77,22 @@ void ask_and_save(space_info* info, int32_t* cells, int32_t time) {
 
 // "s": pauses, leaves the graphics mode for the dialog, and rebuilds the
 // screen with fresh colours and a fresh event queue.
-void save_generation(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time) {
+void save_generation(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time) {
     info->paused = 1;
     close_window();
     ask_and_save(info, cells, time);
     open_window(info);
     set_color(info);
-    redraw_space(info, cells, scan_buffer);
+    redraw_space(info, cells, ring_marks);
     if (info->show_time) display_time(info, time);
     start_event_queue();
 }
 
 }  // namespace
 
-void run_key_command(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time,
+void run_key_command(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time,
                      int32_t key) {
-    if (key == 'v') switch_drawing(info, cells, scan_buffer);
-    if (key == 'x') switch_ring_highlighting(info, cells, scan_buffer);
-    if (key == 's') save_generation(info, cells, scan_buffer, time);
+    if (key == 'v') switch_drawing(info, cells, ring_marks);
+    if (key == 'x') switch_ring_highlighting(info, cells, ring_marks);
+    if (key == 's') save_generation(info, cells, ring_marks, time);
 }

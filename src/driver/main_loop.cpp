@@ -33,13 +33,13 @@ int32_t advance_time(int32_t time) {
 // event (mask 0x2aa, no wait): a left press returns at once; a right press
 // flips paused; the keys "v", "x" and "s" act on the same event. While paused
 // it keeps taking events and does not return.
-void check_event(space_info* info, int32_t* cells, int32_t* scan_buffer, int32_t time) {
+void check_event(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time) {
     do {
         GrMouseEvent event;
         GrMouseGetEventT(CHECK_EVENT_MASK, &event, 0);
         if (event.flags & GR_EVENT_LEFT_PRESS) return;  // the single step; nothing else of it counts
         if (event.flags & GR_EVENT_RIGHT_PRESS) info->paused ^= 1;
-        run_key_command(info, cells, scan_buffer, time, event.key);
+        run_key_command(info, cells, ring_marks, time, event.key);
     } while (info->paused);
 }
 
@@ -65,7 +65,7 @@ void run_simulation(space_info* info, command_line_values* values) {
     if (!place_image_list(space, values->image_file_names, &error)) end_on_engine_error(&error);
     cell_state* cells = space->cells;
     const int32_t* rule_table = space->rule_table;
-    int32_t* scan_buffer = space->ring_marks;
+    int32_t* ring_marks = space->ring_marks;
     step_memory* memory = &space->memory;
     step_team* team = space->team;
     // The images alone are nonzero: the first step computes the cells
@@ -76,11 +76,11 @@ void run_simulation(space_info* info, command_line_values* values) {
     display_all_cell(info, cells);
     if (info->show_time) display_time(info, time);
     start_event_queue();
-    check_event(info, cells, scan_buffer, time);
+    check_event(info, cells, ring_marks, time);
 
     for (;;) {
         simulate_cell_on_team(info, cells, rule_table, memory, team);
-        if (info->display_on && info->scan_on) scan_on_team(info, cells, scan_buffer, team);
+        if (info->display_on && info->ring_marks_on) show_ring_marks_on_team(info, cells, ring_marks, team);
         time = advance_time(time);
         if (info->show_time) display_time(info, time);
         if (interval != 0) {
@@ -90,6 +90,6 @@ void run_simulation(space_info* info, command_line_values* values) {
                 info->paused = 1;
             }
         }
-        check_event(info, cells, scan_buffer, time);
+        check_event(info, cells, ring_marks, time);
     }
 }

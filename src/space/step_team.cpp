@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/step_pass.h"
 
 namespace {
@@ -191,14 +191,14 @@ void compute_generation_on_team(const cell_space* info, int32_t* cells, const in
     compute_generation_on_team_path(info, cells, rule_table, memory, team, choose_step_path());
 }
 
-void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* scan_buffer,
+void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* ring_marks,
                                 step_team* team) {
     int64_t size = static_cast<int64_t>(info->space_width) * info->space_height;
     if (team->threads == 1 || info->space_height < 2 || size < team->threshold) {
-        compute_ring_marks(info, cells, scan_buffer);
+        compute_ring_marks(info, cells, ring_marks);
         return;
     }
-    begin_ring_bands(info, cells, scan_buffer, team->threads, &team->rings);
+    begin_ring_bands(info, cells, ring_marks, team->threads, &team->rings);
     run_round(team, mark_bands);
     run_round(team, follow_bands);
     follow_dropped_marks(&team->rings);

@@ -55,9 +55,9 @@ void set_team_threshold(step_team* team, int64_t cells);
 // Below this many cells a generation does not gain from threads.
 constexpr int64_t TEAM_MIN_CELLS = int64_t{1} << 16;
 
-// compute_ring_marks (ring_scan.h) on the team's threads, where that gains:
-// the same marks in both planes of scan_buffer.
-void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* scan_buffer,
+// compute_ring_marks (ring_marks.h) on the team's threads, where that gains:
+// the same marks in both planes of ring_marks.
+void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* ring_marks,
                                 step_team* team);
 
 // Called once at the end of a run: the threads end and the team is freed.

@@ -23,12 +23,12 @@
 //   only its four neighbours need counting again. Every cell drops at most
 //   once, so the work after the sweep is linear in the number of candidates.
 //
-// Plane 0 of scan_buffer holds the marks; plane 1 holds the worklist of
+// Plane 0 of ring_marks holds the marks; plane 1 holds the worklist of
 // dropped cells, in the order they dropped (one entry per dropped cell at
 // most, so it fits). At the end plane 0 is copied over plane 1, leaving the
 // final marks in both as the passes do. Drawing them is the display's
 // business (display/step_drawing.cpp). Start reading at compute_ring_marks.
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 
 #include <initializer_list>
 
@@ -73,7 +73,7 @@ int32_t mark_first(const row_triple* rows, int32_t x, int32_t left, int32_t righ
     return end + 1;
 }
 
-// Called once per scan, or once per band of rows [y0, y1): candidates and
+// Called once per computing of the marks, or once per band of rows [y0, y1): candidates and
 // the first pass in one sweep. The
 // first pass counts against the candidates themselves, so it reads the
 // states 2 and 3 straight from the cells and writes each cell's mark after
@@ -140,7 +140,7 @@ int32_t recount_cell(const cell_space* info, int32_t* marks, int32_t* work, int3
     return end + 1;
 }
 
-// Called once per scan, after the first pass, with its worklist of end
+// Called once per computing of the marks, after the first pass, with its worklist of end
 // entries. Follows the dropped cells, dropping more, until none is left;
 // leaves the final marks in marks.
 void follow_drops(const cell_space* info, int32_t* marks, int32_t* work, int32_t end) {
@@ -170,24 +170,24 @@ void find_band_rows(const ring_bands* bands, int32_t band, int32_t* y0, int32_t*
 
 }  // namespace
 
-void compute_ring_marks(const cell_space* info, const int32_t* cells, int32_t* scan_buffer) {
+void compute_ring_marks(const cell_space* info, const int32_t* cells, int32_t* ring_marks) {
     const int32_t size = info->space_width * info->space_height;
-    int32_t* marks = scan_buffer;
-    int32_t* other = scan_buffer + size;
+    int32_t* marks = ring_marks;
+    int32_t* other = ring_marks + size;
     follow_drops(info, marks, other,
                  make_first_pass(info, cells + info->current_plane, marks, other, 0, info->space_height));
     for (int32_t i = 0; i < size; i++) other[i] = marks[i];
 }
 
-void begin_ring_bands(const cell_space* info, const int32_t* cells, int32_t* scan_buffer, int32_t threads,
+void begin_ring_bands(const cell_space* info, const int32_t* cells, int32_t* ring_marks, int32_t threads,
                       ring_bands* bands) {
     int32_t count = threads * RING_BANDS_A_THREAD;
     if (count > MAX_RING_BANDS) count = MAX_RING_BANDS;
     if (count > info->space_height) count = info->space_height;
     bands->info = info;
     bands->now = cells + info->current_plane;
-    bands->marks = scan_buffer;
-    bands->work = scan_buffer + info->space_width * info->space_height;
+    bands->marks = ring_marks;
+    bands->work = ring_marks + info->space_width * info->space_height;
     bands->rows_a_band = (info->space_height + count - 1) / count;
     bands->count = (info->space_height + bands->rows_a_band - 1) / bands->rows_a_band;
 }

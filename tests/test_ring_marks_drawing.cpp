@@ -16,9 +16,9 @@
 #include "display/graphics_services/grx.h"
 #include "display/space_info.h"
 #include "support/bare_space.h"
-#include "reference/reference_scan.h"
+#include "reference/reference_ring_marks.h"
 #include "reference_drawing/reference_drawing.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "support/memory_screen.h"
 
 namespace {
@@ -43,7 +43,7 @@ class ring_drawing_test : public memory_screen_test {
         info.pixel_size = pixel;
         space = make_bare_space_info(width, height);
         info.space = &space;
-        info.scan_on = 1;
+        info.ring_marks_on = 1;
         cells.assign(2 * static_cast<size_t>(width * height), 0);
         buffer.assign(cells.size(), 0);
         open_window(&info);
@@ -118,7 +118,7 @@ TEST_F(ring_drawing_test, fills_each_block_in_the_colour_its_mark_and_states_giv
     space.current_plane = info.space_width * info.space_height;  // as after an odd number of steps
     space.next_plane = 0;
     for (const block_case& c : BLOCK_CASES) set_cell(c.x, c.y, c.now, c.before);
-    scan(&info, cells.data(), buffer.data());
+    show_ring_marks(&info, cells.data(), buffer.data());
     const screen_image image = shoot();
     ASSERT_GT(image.width, 0);
     for (const block_case& c : BLOCK_CASES) EXPECT_EQ(block_colour(image, c.x, c.y), c.colour) << c.name;
@@ -133,9 +133,9 @@ TEST_F(ring_drawing_test, draws_nothing_unless_drawing_and_highlighting_are_both
         for (const block_case& c : BLOCK_CASES) set_cell(c.x, c.y, c.now, c.before);
         const screen_image before = shoot();
         info.display_on = s[0];
-        info.scan_on = s[1];
-        scan(&info, cells.data(), buffer.data());
-        EXPECT_EQ(shoot().rgb, before.rgb) << "display_on " << s[0] << ", scan_on " << s[1];
+        info.ring_marks_on = s[1];
+        show_ring_marks(&info, cells.data(), buffer.data());
+        EXPECT_EQ(shoot().rgb, before.rgb) << "display_on " << s[0] << ", ring_marks_on " << s[1];
         EXPECT_EQ(buffer[1 * 8 + 1], RING_MARK) << "the marks are computed all the same";
         EXPECT_EQ(buffer[40 + 1 * 8 + 1], RING_MARK);
     }
@@ -159,10 +159,10 @@ TEST_F(ring_drawing_test, pixels_equal_those_of_the_literal_drawing) {
                 cells[i] = (roll < candidate_share) ? 2 + static_cast<int32_t>(rng() % 2)
                                                     : ((roll % 2 == 0) ? 0 : static_cast<int32_t>(rng() % 9));
             }
-            reference_scan(&info, cells.data(), buffer.data());
+            reference_show_ring_marks(&info, cells.data(), buffer.data());
             const screen_image expected = shoot();
             paint_screen();
-            scan(&info, cells.data(), buffer.data());
+            show_ring_marks(&info, cells.data(), buffer.data());
             ASSERT_EQ(shoot().rgb, expected.rgb) << shape[0] << " x " << shape[1] << ", seed " << seed;
         }
     }
@@ -179,10 +179,10 @@ TEST_F(ring_drawing_test, long_rows_and_spaces_at_the_screen_edges_draw_as_the_l
         for (int32_t& cell : cells) {  // rings of 2s and 3s come about by chance among other states
             cell = rng() % 3 == 0 ? 2 + static_cast<int32_t>(rng() % 2) : static_cast<int32_t>(rng() % 9 * (rng() % 2));
         }
-        reference_scan(&info, cells.data(), buffer.data());
+        reference_show_ring_marks(&info, cells.data(), buffer.data());
         const screen_image expected = shoot();
         paint_screen();
-        scan(&info, cells.data(), buffer.data());
+        show_ring_marks(&info, cells.data(), buffer.data());
         ASSERT_EQ(shoot().rgb, expected.rgb) << shape[0] << " x " << shape[1] << " at " << shape[2];
     }
 }
@@ -206,7 +206,7 @@ TEST_F(ring_drawing_test, brings_a_screen_of_the_previous_generation_up_to_date)
     // The expected screen: the current generation drawn on a cleared area.
     const int32_t current = space.current_plane;
     clear_space(&info);
-    scan(&info, cells.data(), buffer.data());
+    show_ring_marks(&info, cells.data(), buffer.data());
     const screen_image expected = shoot();
 
     // The previous generation on the screen (with its rings), then the scan.
@@ -214,10 +214,10 @@ TEST_F(ring_drawing_test, brings_a_screen_of_the_previous_generation_up_to_date)
     clear_space(&info);
     space.current_plane = space.next_plane;
     space.next_plane = current;
-    scan(&info, cells.data(), buffer.data());  // the plane "before" that one is the current: all drawn
+    show_ring_marks(&info, cells.data(), buffer.data());  // the plane "before" that one is the current: all drawn
     space.next_plane = space.current_plane;
     space.current_plane = current;
-    scan(&info, cells.data(), buffer.data());
+    show_ring_marks(&info, cells.data(), buffer.data());
     EXPECT_EQ(shoot().rgb, expected.rgb);
     EXPECT_EQ(block_colour(expected, 1, 1), YELLOW);  // the new 2 x 2 ring
     EXPECT_EQ(block_colour(expected, 0, 0), BLACK);   // the old ring's cell, now empty

@@ -1,8 +1,8 @@
 // The literal ring highlighting, pass by pass, and the spiral chain fixture.
-// Start reading at reference_scan_marks.
-#include "reference/reference_scan.h"
+// Start reading at reference_ring_marks.
+#include "reference/reference_ring_marks.h"
 
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 
 namespace {
 
@@ -59,18 +59,18 @@ bool make_pass(const cell_space* info, int32_t* buffer, int32_t source, int32_t 
 
 }  // namespace
 
-int reference_scan_marks(const cell_space* info, const int32_t* cells, int32_t* scan_buffer) {
+int reference_ring_marks(const cell_space* info, const int32_t* cells, int32_t* ring_marks) {
     const int32_t size = info->space_width * info->space_height;
     for (int32_t i = 0; i < size; i++) {
         const int32_t state = cells[info->current_plane + i];
-        scan_buffer[i] = (state == 2 || state == 3) ? RING_MARK : state;
+        ring_marks[i] = (state == 2 || state == 3) ? RING_MARK : state;
     }
     int32_t source = 0;
     int32_t target = size;
     int passes = 0;
     for (;;) {
         passes++;
-        if (!make_pass(info, scan_buffer, source, target)) break;
+        if (!make_pass(info, ring_marks, source, target)) break;
         const int32_t old_source = source;
         source = target;
         target = old_source;

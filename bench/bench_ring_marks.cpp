@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "space/cell_space.h"
-#include "reference/reference_scan.h"
-#include "space/ring_scan.h"
+#include "reference/reference_ring_marks.h"
+#include "space/ring_marks.h"
 #include "support/bare_space.h"
 
 namespace {
@@ -94,34 +94,34 @@ void run_production(benchmark::State& state, bench_space s) {
 
 void run_literal(benchmark::State& state, bench_space s) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(reference_scan_marks(&s.info, s.cells.data(), s.buffer.data()));
+        benchmark::DoNotOptimize(reference_ring_marks(&s.info, s.cells.data(), s.buffer.data()));
     }
     report_cells(state, s);
 }
 
-void BM_scan_spiral_production(benchmark::State& state) {
+void BM_ring_marks_spiral_production(benchmark::State& state) {
     run_production(state, make_spiral_space(static_cast<int32_t>(state.range(0))));
 }
-void BM_scan_spiral_literal(benchmark::State& state) {
+void BM_ring_marks_spiral_literal(benchmark::State& state) {
     run_literal(state, make_spiral_space(static_cast<int32_t>(state.range(0))));
 }
-void BM_scan_random_production(benchmark::State& state) { run_production(state, make_random_space(1000)); }
-void BM_scan_random_literal(benchmark::State& state) { run_literal(state, make_random_space(1000)); }
-void BM_scan_few_rings_production(benchmark::State& state) { run_production(state, make_few_rings_space()); }
-void BM_scan_few_rings_literal(benchmark::State& state) { run_literal(state, make_few_rings_space()); }
+void BM_ring_marks_random_production(benchmark::State& state) { run_production(state, make_random_space(1000)); }
+void BM_ring_marks_random_literal(benchmark::State& state) { run_literal(state, make_random_space(1000)); }
+void BM_ring_marks_few_rings_production(benchmark::State& state) { run_production(state, make_few_rings_space()); }
+void BM_ring_marks_few_rings_literal(benchmark::State& state) { run_literal(state, make_few_rings_space()); }
 
-BENCHMARK(BM_scan_spiral_production)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scan_spiral_literal)->Arg(250)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scan_random_production)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scan_random_literal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scan_few_rings_production)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_scan_few_rings_literal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ring_marks_spiral_production)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ring_marks_spiral_literal)->Arg(250)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ring_marks_random_production)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ring_marks_random_literal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ring_marks_few_rings_production)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ring_marks_few_rings_literal)->Unit(benchmark::kMicrosecond);
 
 // The literal passes on the larger spirals, only on request: about 20
 // seconds for 500 x 500 and several minutes for 1000 x 1000.
 [[maybe_unused]] const bool slow_registered = [] {
     if (std::getenv("KESSARIN_BENCH_SLOW") != nullptr) {
-        benchmark::RegisterBenchmark("BM_scan_spiral_literal", BM_scan_spiral_literal)
+        benchmark::RegisterBenchmark("BM_ring_marks_spiral_literal", BM_ring_marks_spiral_literal)
             ->Arg(500)
             ->Arg(1000)
             ->Iterations(1)

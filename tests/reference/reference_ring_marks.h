@@ -1,8 +1,8 @@
-// The literal ring highlighting: candidates into plane 0 of scan_buffer,
+// The literal ring highlighting: candidates into plane 0 of ring_marks,
 // then whole passes that read one plane and write the other, exchanged until
 // a pass changes nothing (the literal drawing is in reference_drawing.h). It is
 // written step by step from the behaviour it stands for, with no shortcut,
-// and is the yardstick of the production scan (src/space/ring_scan.cpp) in
+// and is the yardstick of the production scan (src/space/ring_marks.cpp) in
 // the differential tests and the benchmarks.
 //
 // Beside it, make_spiral_chain builds the long open chain on which the
@@ -15,9 +15,9 @@
 
 // Called by tests and benchmarks in place of scan. Computes the marks with
 // the literal passes from the plane at current_plane of cells; afterwards
-// both planes of scan_buffer hold the final marks. Draws nothing. Returns the
+// both planes of ring_marks hold the final marks. Draws nothing. Returns the
 // number of passes made, the last of which changed nothing.
-int reference_scan_marks(const cell_space* info, const int32_t* cells, int32_t* scan_buffer);
+int reference_ring_marks(const cell_space* info, const int32_t* cells, int32_t* ring_marks);
 
 // Fills plane (width x height elements, row by row) with 0 and draws into it
 // one open chain of cells in state 2: a square spiral inward from the cell

@@ -1,7 +1,7 @@
 // Ring marks: the literal passes against the cases whose outcome is known by
 // hand (rings, near-rings, chains, the narrow tori), then the production scan
 // against the literal passes on many random fields, mark for mark in both
-// planes of scan_buffer. Drawing is off here; test_ring_scan_drawing.cpp
+// planes of ring_marks. Drawing is off here; test_ring_marks_drawing.cpp
 // looks at the screen.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "space/cell_space.h"
-#include "reference/reference_scan.h"
-#include "space/ring_scan.h"
+#include "reference/reference_ring_marks.h"
+#include "space/ring_marks.h"
 #include "support/bare_space.h"
 
 namespace {
@@ -49,7 +49,7 @@ ring_field field_from_rows(const std::vector<std::string>& rows) {
     return f;
 }
 
-// One plane of scan_buffer as rows: 'R' for RING_MARK, '.' for 0, a digit
+// One plane of ring_marks as rows: 'R' for RING_MARK, '.' for 0, a digit
 // for another value 0 to 9, '?' for anything else.
 std::vector<std::string> marks_as_rows(const ring_field& f, int32_t plane) {
     std::vector<std::string> rows;
@@ -154,7 +154,7 @@ class known_ring_case : public testing::TestWithParam<known_case> {};
 TEST_P(known_ring_case, reference_passes_leave_the_expected_marks_in_both_planes) {
     const known_case& c = GetParam();
     ring_field f = field_from_rows(c.cells);
-    const int passes = reference_scan_marks(&f.info, f.cells.data(), f.buffer.data());
+    const int passes = reference_ring_marks(&f.info, f.cells.data(), f.buffer.data());
     EXPECT_EQ(marks_as_rows(f, 0), c.marks);
     EXPECT_EQ(marks_as_rows(f, f.info.next_plane), c.marks);
     if (c.passes != 0) {
@@ -179,7 +179,7 @@ TEST(ring_marks, open_chain_takes_half_its_length_plus_one_passes) {
     for (int32_t length = 1; length <= 9; length++) {
         ring_field f = make_field(length + 3, 3);
         for (int32_t x = 1; x <= length; x++) f.cells[f.info.space_width + x] = (x % 2 == 0) ? 3 : 2;
-        const int passes = reference_scan_marks(&f.info, f.cells.data(), f.buffer.data());
+        const int passes = reference_ring_marks(&f.info, f.cells.data(), f.buffer.data());
         EXPECT_EQ(passes, (length + 1) / 2 + 1) << "chain of " << length;
         for (int32_t i = 0; i < 2 * f.info.next_plane; i++) ASSERT_NE(f.buffer[i], RING_MARK);
     }
@@ -221,7 +221,7 @@ TEST(spiral_chain, is_one_open_chain_filling_much_of_the_space) {
 TEST(spiral_chain, vanishes_from_both_ends_in_both_scans) {
     ring_field f = make_field(90, 70);
     const int length = make_spiral_chain(f.cells.data(), 90, 70);
-    const int passes = reference_scan_marks(&f.info, f.cells.data(), f.buffer.data());
+    const int passes = reference_ring_marks(&f.info, f.cells.data(), f.buffer.data());
     EXPECT_EQ(passes, (length + 1) / 2 + 1);
     const std::vector<int32_t> expected = f.buffer;
     for (int32_t i = 0; i < 2 * f.info.next_plane; i++) ASSERT_NE(expected[i], RING_MARK);
@@ -233,7 +233,7 @@ TEST(spiral_chain, vanishes_from_both_ends_in_both_scans) {
 // Random fields: independent cells, or planted ring borders and chains with
 // stray cells around them, so that rings, near-rings and long chains all
 // turn up. The current generation goes into plane 0 or plane W x H, the
-// other plane holds other states, and scan_buffer starts with leftovers.
+// other plane holds other states, and ring_marks starts with leftovers.
 struct random_field_maker {
     std::mt19937 rng;
 
@@ -319,7 +319,7 @@ TEST_P(random_ring_fields, production_marks_equal_the_literal_passes) {
         for (auto& v : f.buffer) v = maker.below(12);  // leftovers of an earlier call, RING_MARK among them
 
         ring_field expected = f;
-        reference_scan_marks(&expected.info, expected.cells.data(), expected.buffer.data());
+        reference_ring_marks(&expected.info, expected.cells.data(), expected.buffer.data());
         compute_ring_marks(&f.info, f.cells.data(), f.buffer.data());
         ASSERT_EQ(f.buffer, expected.buffer) << w << " x " << h << ", seed " << seed;
         ASSERT_EQ(f.cells, expected.cells);
