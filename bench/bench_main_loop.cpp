@@ -1,5 +1,5 @@
 // The bare step on the default example, the work that the main loop does
-// with drawing off: scripts/bench-main-loop.sh compares the whole process
+// with drawing off: bench/bench-main-loop.sh compares the whole process
 // against it.
 #include <benchmark/benchmark.h>
 

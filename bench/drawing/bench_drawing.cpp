@@ -2,7 +2,7 @@
 // under the default rules (the work of the whole program with drawing on
 // and off), through simulate_cell on the memory driver at blocks of 1 and
 // 2 pixels, and the same generations with drawing off; then the first
-// drawing of a random 4096 x 4096 space. scripts/bench-drawing.sh runs the
+// drawing of a random 4096 x 4096 space. bench/bench-drawing.sh runs the
 // whole program the same way. A program of its own (kessarin_bench_drawing):
 // it needs the view, which the engine's benchmark program does without.
 #include <benchmark/benchmark.h>

@@ -7,10 +7,10 @@
 # one after the other in each of ROUNDS rounds (default 5), so that they
 # share the machine's load; the figures are medians of processor time
 # (user and system) a generation, and the ratio on / off.
-# Usage: scripts/bench-drawing.sh [ROUNDS]   (after make test; BUILD_DIR, GENERATIONS)
+# Usage: bench/bench-drawing.sh [ROUNDS]   (after make test; BUILD_DIR, GENERATIONS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/bench-lib.sh
+source bench/bench-lib.sh
 rounds=${1:-5}
 generations=${GENERATIONS:-300}
 build=${BUILD_DIR:-build}

@@ -6,7 +6,7 @@
 # whose prompt tells the generation it reached; the script prints the
 # generations counted over the seconds between the click and the key.
 # "off" as a rate runs without the cap, as fast as the machine goes.
-# Usage: scripts/measure-rate.sh [SECONDS [RATE...]]
+# Usage: bench/measure-rate.sh [SECONDS [RATE...]]
 #        (after make build; needs xvfb and xdotool)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source scripts/bench-lib.sh
+source bench/bench-lib.sh
 
 start_virtual_x 1024x768
 echo "processor: $(lscpu | sed -n 's/^Model name: *//p' | head -1)"

@@ -9,7 +9,7 @@
 # 4-byte states each, both wholly touched while ring highlighting is on)
 # plus 64 MiB for everything else: code, libraries, screen, rule table.
 # Peak memory is taken by GNU time (Debian package "time").
-# Usage: scripts/bench-memory.sh   (after make build; BUILD_DIR, GENERATIONS)
+# Usage: bench/bench-memory.sh   (after make build; BUILD_DIR, GENERATIONS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}

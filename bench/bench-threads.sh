@@ -6,10 +6,10 @@
 # LONG generations (100 and 400), ROUNDS times (default 3); the difference
 # of the medians over LONG - SHORT generations is the time a generation,
 # start-up left out.
-# Usage: scripts/bench-threads.sh [ROUNDS] [SIDE]   (after make build)
+# Usage: bench/bench-threads.sh [ROUNDS] [SIDE]   (after make build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/bench-lib.sh
+source bench/bench-lib.sh
 rounds=${1:-3}
 side=${2:-4096}
 build=${BUILD_DIR:-build}

@@ -4,7 +4,7 @@
 # resumed with a real right click, runs SECONDS (default 5), and is stopped
 # with a real "s", whose prompt tells the time it reached; the memory run
 # computes a fixed number of generations and is timed as a whole.
-# Usage: scripts/bench-window.sh [SECONDS]   (after make build; needs xvfb, xdotool)
+# Usage: bench/bench-window.sh [SECONDS]   (after make build; needs xvfb, xdotool)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
@@ -13,7 +13,7 @@ work=$(mktemp -d)
 window_program=
 x_server=
 trap '[ -z "$window_program" ] || kill "$window_program"; [ -z "$x_server" ] || kill "$x_server"; rm -rf "$work"' EXIT
-source scripts/bench-lib.sh
+source bench/bench-lib.sh
 
 # The memory driver: 20000 generations with drawing off.
 write_run_events 20000 "$work/events"

@@ -11,11 +11,11 @@
 #   run       a 2000 x 2000 space with one random 30 x 30 region, 300
 #             generations, drawing off, saved at the end, against the peer
 #             doing the same; the two saved files must be equal.
-# Usage: scripts/bench-startup.sh [ROUNDS]   (after make test; BUILD_DIR, PEER: the
+# Usage: bench/bench-startup.sh [ROUNDS]   (after make test; BUILD_DIR, PEER: the
 # peer of another build, to measure an older build against it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/bench-lib.sh
+source bench/bench-lib.sh
 rounds=${1:-5}
 build=${BUILD_DIR:-build}
 binary=$(realpath "$build/kessarin")

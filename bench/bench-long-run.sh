@@ -4,10 +4,10 @@
 # this build against another build of the program (BASE, the path of its
 # kessarin binary), alternately ROUNDS times (default 3); prints the
 # medians and their ratio.
-# Usage: BASE=/path/to/other/kessarin scripts/bench-long-run.sh [ROUNDS] [GENERATIONS]
+# Usage: BASE=/path/to/other/kessarin bench/bench-long-run.sh [ROUNDS] [GENERATIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/bench-lib.sh
+source bench/bench-lib.sh
 rounds=${1:-3}
 generations=${2:-1000000}
 build=${BUILD_DIR:-build}

@@ -3,10 +3,10 @@
 # drawing off runs the default example for 20000 generations, against the
 # benchmark's bare step for the same work. Runs both alternately ROUNDS times
 # (default 5) and prints the medians and their ratio.
-# Usage: scripts/bench-main-loop.sh [ROUNDS]   (after make test, which builds the benchmarks)
+# Usage: bench/bench-main-loop.sh [ROUNDS]   (after make test, which builds the benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/bench-lib.sh
+source bench/bench-lib.sh
 rounds=${1:-5}
 build=${BUILD_DIR:-build}
 events=$(mktemp)
