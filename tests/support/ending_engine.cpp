@@ -46,7 +46,10 @@ void init_cell(cell_space* info, cell_state* cells, char* image_file_names) {
 
 void allocate_cell_arrays(cell_space* info, cell_state** cells, int32_t** ring_marks, step_memory* memory) {
     engine_error error;
-    cell_space* space = open_cell_space(info->space_width, info->space_height, 1, &error);
+    // Kept for the rest of the process, as the programs keep theirs.
+    static cell_space* space = nullptr;
+    close_cell_space(space);
+    space = open_cell_space(info->space_width, info->space_height, 1, &error);
     if (space == nullptr) end_on_engine_error(&error);
     *cells = space->cells;
     *ring_marks = space->ring_marks;

@@ -30,7 +30,8 @@ int split_image_names(char* image_file_names, char* names[MAX_IMAGE_FILES]);
 void init_cell(cell_space* info, cell_state* cells, char* image_file_names);
 
 // open_cell_space of one thread; the arrays and the step memory copied out
-// and kept for the rest of the process, the planes laid out in info.
+// and kept until the next call (the space of the call before is closed),
+// the planes laid out in info.
 void allocate_cell_arrays(cell_space* info, cell_state** cells, int32_t** ring_marks, step_memory* memory);
 
 // The writers, writing the message of a failure and returning 0.
