@@ -21,7 +21,8 @@ constexpr int EXAMPLE_GENERATIONS = 20000;
 // EXAMPLE_GENERATIONS times with drawing off.
 void BM_DefaultExampleBareSteps(benchmark::State& state) {
     const std::string examples = std::string(KESSARIN_SOURCE_DIR) + "/examples/";
-    const text_source rule = make_file_source((examples + "rulekess").c_str());
+    const std::string rule_name = examples + "rulekess";
+    const text_source rule = make_file_source(rule_name.c_str());
     for (auto _ : state) {
         state.PauseTiming();
         engine_error error;

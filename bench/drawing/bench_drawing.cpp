@@ -46,7 +46,8 @@ struct drawn_space {
         info.display_on = pixel == 0 ? 0 : 1;
         engine_error error;
         space = open_cell_space(side, side, 1, &error);
-        const text_source rule = make_file_source((std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess").c_str());
+        const std::string rule_name = std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess";
+        const text_source rule = make_file_source(rule_name.c_str());
         if (space == nullptr || !load_space_rules(space, &rule, &error)) std::abort();
         info.space = space;
         cells = space->cells;
