@@ -9,7 +9,7 @@
 
 // What the command line sets besides space_info. The names point at the
 // defaults or at the command-line words themselves, so a name is kept whole
-// whatever its length; image_file_names stays writable for init_cell.
+// whatever its length; image_file_names stays writable for place_image_list.
 struct command_line_values {
     char* rule_file_name;
     char* image_file_names;

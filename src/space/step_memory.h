@@ -1,6 +1,6 @@
 // The step memory: what the transition step carries from one generation to
 // the next (where cells changed, the table copy), in storage that its
-// caller owns. allocate_cell_arrays (cell_space.h) sets one up for the
+// caller owns. open_cell_space (cell_space.h) sets one up for the
 // program; tests, benchmarks and other front ends may own theirs.
 #pragma once
 
@@ -78,7 +78,7 @@ void set_up_step_memory(const cell_space* info, step_memory* memory, void* stora
 void forget_step_memory(step_memory* memory);
 
 // Called at start-up in place of the first step's computing every cell:
-// after init_cell wrote the first generation into the current plane of
+// after place_patterns wrote the first generation into the current plane of
 // cells and left every cell of the next plane 0, with the completed
 // rule_table, on a memory set up for the space. When the table keeps a
 // cell whose neighbourhood is all 0 at 0, records the nonzero cells as the
