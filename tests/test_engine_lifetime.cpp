@@ -14,6 +14,7 @@
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/random_fill.h"
+#include "space/step_team.h"
 #include "support/temp_folder.h"
 #include "support/files.h"
 
@@ -144,6 +145,32 @@ TEST_F(EngineLifetime, TextsInMemoryReadAsTheirFilesDo) {
     EXPECT_EQ(std::string(error.message), "RLE file \"pattern.rle\", line 2: state 9 is above 8.\n");
     close_cell_space(from_files);
     close_cell_space(from_memory);
+}
+
+TEST_F(EngineLifetime, TheTeamCanChangeBetweenStepsWithTheSameGenerations) {
+    engine_error error;
+    cell_space* spaces[2] = {open_cell_space(300, 300, 1, &error), open_cell_space(300, 300, 1, &error)};
+    const text_source rules = make_file_source(rule.c_str());
+    for (cell_space* space : spaces) {
+        ASSERT_NE(space, nullptr);
+        ASSERT_TRUE(load_space_rules(space, &rules, &error));
+        ASSERT_TRUE(fill_random_region(space, 300, 300, 0.4, 9, &error));
+    }
+    const int32_t threads[] = {4, 4, 2, 1, 3};
+    for (int32_t count : threads) {
+        ASSERT_TRUE(set_cell_space_threads(spaces[1], count, &error));
+        set_team_threshold(spaces[1]->team, 0);  // every thread takes part, small as the space is
+        for (int i = 0; i < 4; ++i) {
+            step_cell_space(spaces[0]);
+            step_cell_space(spaces[1]);
+        }
+        ASSERT_EQ(count_team_threads(spaces[1]->team), count);
+    }
+    const size_t plane = 300 * 300;
+    EXPECT_TRUE(std::equal(spaces[0]->cells + spaces[0]->current_plane,
+                           spaces[0]->cells + spaces[0]->current_plane + plane,
+                           spaces[1]->cells + spaces[1]->current_plane));
+    for (cell_space* space : spaces) close_cell_space(space);
 }
 
 TEST_F(EngineLifetime, AFailedPlacementOrFillLeavesTheCellsAsTheyWere) {

@@ -71,6 +71,16 @@ cell_space* open_cell_space(int32_t width, int32_t height, int32_t threads, engi
     return space;
 }
 
+int set_cell_space_threads(cell_space* space, int32_t threads, engine_error* error) {
+    if (threads < 1) threads = 1;
+    if (space->team != nullptr && count_team_threads(space->team) == threads) return 1;
+    if (space->team != nullptr) stop_step_team(space->team);
+    space->team = start_step_team(threads, error);
+    if (space->team != nullptr) return 1;
+    space->team = start_step_team(1, nullptr);  // the caller's thread alone: nothing to start
+    return 0;
+}
+
 void close_cell_space(cell_space* space) {
     if (space == nullptr) return;
     if (space->team != nullptr) stop_step_team(space->team);

@@ -51,6 +51,13 @@ cell_space make_cell_space_size(int32_t width, int32_t height);
 // threads cannot be started. Nothing is left allocated on failure.
 cell_space* open_cell_space(int32_t width, int32_t height, int32_t threads, engine_error* error);
 
+// Called by a front end that lets its caller choose the threads of each
+// step: the team of space becomes one of threads threads (at least 1),
+// started afresh unless it has that many already. Returns 1, or 0 with
+// error filled in when the threads cannot be started; space then keeps a
+// team of one thread, which needs none.
+int set_cell_space_threads(cell_space* space, int32_t threads, engine_error* error);
+
 // Frees all that open_cell_space allocated, the team's threads ended;
 // null is allowed.
 void close_cell_space(cell_space* space);
