@@ -207,7 +207,7 @@ void run_batch(const batch_options* options) {
     batch_run run;
     set_up_run(&run, options);
     engine_error error;
-    run.space = open_cell_space(options->space_width, options->space_height, options->threads, &error);
+    run.space = open_cell_space(options->space_width, options->space_height, 1, &error);
     if (run.space == nullptr) end_on_engine_error(&error);
     const text_source rule = make_file_source(options->rule_file.c_str());
     if (!load_space_rules(run.space, &rule, &error)) end_on_engine_error(&error);
@@ -218,6 +218,7 @@ void run_batch(const batch_options* options) {
     make_first_generation(&run);
     prepare_outputs(&run);
     if (!options->export_rule_file.empty()) export_rule(&run);
+    if (!set_cell_space_threads(run.space, options->threads, &error)) end_run_on_error(&run, &error);
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
     int64_t number = 0;

@@ -50,16 +50,17 @@ void run_simulation(space_info* info, command_line_values* values) {
     const int32_t interval = values->interval;
     int32_t countdown = values->countdown;
 
-    // The engine's record, every array of the run with it, and the step's
+    // The engine's record with every array of the run, then the step's
     // threads, started before the first generation (nothing is allocated
     // later); a small space keeps one. The record is the run's for good:
     // this frame never ends.
-    const int32_t threads = fit_team_threads(info->space_width, info->space_height,
-                                             read_thread_count("KESSARIN_THREADS", std::getenv("KESSARIN_THREADS")));
     engine_error error;
-    cell_space* space = open_cell_space(info->space_width, info->space_height, threads, &error);
+    cell_space* space = open_cell_space(info->space_width, info->space_height, 1, &error);
     if (space == nullptr) end_on_engine_error(&error);
     info->space = space;
+    const int32_t threads = fit_team_threads(info->space_width, info->space_height,
+                                             read_thread_count("KESSARIN_THREADS", std::getenv("KESSARIN_THREADS")));
+    if (!set_cell_space_threads(space, threads, &error)) end_on_engine_error(&error);
     const text_source rule = make_file_source(values->rule_file_name);
     if (!load_space_rules(space, &rule, &error)) end_on_engine_error(&error);
     if (!place_image_list(space, values->image_file_names, &error)) end_on_engine_error(&error);
