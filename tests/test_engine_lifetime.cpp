@@ -175,15 +175,27 @@ TEST_F(EngineLifetime, TheTeamCanChangeBetweenStepsWithTheSameGenerations) {
 
 TEST_F(EngineLifetime, AFailedPlacementOrFillLeavesTheCellsAsTheyWere) {
     engine_error error;
-    cell_space* space = open_cell_space(16, 8, 1, &error);
+    // Several tiles, and rules under which the pattern stands still, so
+    // that the step after a failure recomputes nothing it is not told to.
+    cell_space* space = open_cell_space(100, 40, 1, &error);
+    cell_space* twin = open_cell_space(100, 40, 1, &error);
     ASSERT_NE(space, nullptr);
-    const std::string image = "123\n4 5\n";
+    ASSERT_NE(twin, nullptr);
+    const std::string still = "000000\n100001\n200002\n300003\n400004\n500005\n";
+    const text_source rules = memory_source("still", still);
+    ASSERT_TRUE(load_space_rules(space, &rules, &error));
+    ASSERT_TRUE(load_space_rules(twin, &rules, &error));
+    const std::string image = "1 2\n\n3 4\n";  // lone cells: they stay
     const text_source good = memory_source("good.img", image);
     ASSERT_TRUE(place_patterns(space, &good, 1, &error));
-    const size_t plane = 16 * 8;
+    ASSERT_TRUE(place_patterns(twin, &good, 1, &error));
+    for (cell_space* s : {space, twin}) {
+        for (int i = 0; i < 3; ++i) step_cell_space(s);
+    }
+    const size_t plane = 100 * 40;
     const std::vector<cell_state> before(space->cells + space->current_plane,
                                          space->cells + space->current_plane + plane);
-    const std::string wide = std::string(17, '1') + "\n";
+    const std::string wide = std::string(101, '1') + "\n";
     const std::string illegal = "1\n9\n";
     const text_source failing[][2] = {
         {good, memory_source("wide.img", wide)},      // the second sticks out after the first was placed
@@ -196,12 +208,22 @@ TEST_F(EngineLifetime, AFailedPlacementOrFillLeavesTheCellsAsTheyWere) {
                   before);
         for (size_t i = 0; i < plane; ++i) ASSERT_EQ(space->cells[space->next_plane + i], 0);
     }
-    EXPECT_FALSE(fill_random_region(space, 17, 8, 0.5, 1, &error));
+    EXPECT_FALSE(fill_random_region(space, 101, 8, 0.5, 1, &error));
     EXPECT_EQ(error.fault, FAULT_ARGUMENT);
     EXPECT_EQ(std::vector<cell_state>(space->cells + space->current_plane,
                                       space->cells + space->current_plane + plane),
               before);
+    // The steps after them go on as if they had not been tried.
+    for (cell_space* s : {space, twin}) {
+        for (int i = 0; i < 3; ++i) step_cell_space(s);
+    }
+    EXPECT_EQ(std::vector<cell_state>(space->cells + space->current_plane,
+                                      space->cells + space->current_plane + plane),
+              before);
+    EXPECT_TRUE(std::equal(space->cells + space->current_plane, space->cells + space->current_plane + plane,
+                           twin->cells + twin->current_plane));
     close_cell_space(space);
+    close_cell_space(twin);
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ void find_image_center(const cell_space* info, int count, int index, int32_t* ce
 // gives it: an RLE file (a name ending in ".rle", load_rle) or an image
 // file (load_image). The new generation is current, the other plane all 0,
 // the step memory forgotten (seed_step_memory may follow). Returns 1, or 0
-// with the first failure in error; the cells are then as before the call.
+// with the first failure in error; the current plane is then as before the
+// call, the other plane 0 and the step memory forgotten, so that the next
+// step gives what it would have given.
 int place_patterns(cell_space* space, const text_source* patterns, int count, engine_error* error);
 
 // place_patterns of the files of a comma-separated list (the programs'

@@ -348,7 +348,9 @@ int place_patterns(cell_space* space, const text_source* patterns, int count, en
                          ? load_rle(&other, space->cells, center_x, center_y, pattern, error)
                          : load_image(&other, space->cells, center_x, center_y, pattern, error);
         if (!placed) {
+            // The plane before is gone: the next step computes every cell.
             clear_memory(space->cells + space->next_plane, plane_bytes);
+            forget_step_memory(&space->memory);
             return 0;
         }
     }
