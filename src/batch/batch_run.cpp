@@ -14,6 +14,7 @@
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
 #include "space/random_fill.h"
+#include "space/ring_groups.h"
 #include "space/step_team.h"
 #include "terminal/console.h"
 #include "system/text_file.h"
@@ -120,7 +121,9 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
         }
         if (run->options->rings) {
             compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
-            count_ring_groups(space, space->ring_marks, run->ring_groups.data(), counts);
+            const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
+            counts->rings = rings.groups;
+            counts->ring_cells = rings.cells;
         }
     }
     // Rows on standard output may share the terminal with the bar: it

@@ -13,7 +13,7 @@
 #include "batch/count_plot.h"
 #include "batch/output_file.h"
 #include "batch/progress_bar.h"
-#include "batch/sample_counts.h"
+#include "space/sample_counts.h"
 #include "batch/state_picture.h"
 #include "space/cell_space.h"
 #include "system/engine_error.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "batch/sample_counts.h"
+#include "space/sample_counts.h"
 
 // "generation,changed,state0,...,state8" and, with rings, ",rings,ring_cells".
 void write_stats_header(FILE* stream, int rings);
