@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "window/command_line.h"
 #include "display/space_info.h"
 
 namespace {

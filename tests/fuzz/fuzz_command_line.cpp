@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "terminal/console.h"
-#include "driver/command_line.h"
+#include "window/command_line.h"
 #include "display/space_info.h"
 #include "fuzz_support.h"
 

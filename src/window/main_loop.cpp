@@ -1,7 +1,7 @@
 // Start-up after the command line, the endless main loop, and check_event:
 // the right button pauses and resumes, the left button steps while paused,
 // and the keys go to the key commands (key_commands.cpp).
-#include "driver/main_loop.h"
+#include "window/main_loop.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "display/display.h"
 #include "display/graphics_services/grx.h"
 #include "display/step_drawing.h"
-#include "driver/key_commands.h"
+#include "window/key_commands.h"
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"

@@ -1,7 +1,7 @@
 // The key commands: "v" switches the drawing, "x" switches ring
 // highlighting, "s" saves the current generation through a dialog on the
 // text screen. Only the lower-case letters count.
-#include "driver/key_commands.h"
+#include "window/key_commands.h"
 
 #include <cstdint>
 

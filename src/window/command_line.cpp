@@ -1,6 +1,6 @@
 // The command line: whole-word options, their operands taken whatever they
 // hold, every rejected operand reported, the last accepted value counting.
-#include "driver/command_line.h"
+#include "window/command_line.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // commands (key_commands.h).
 #pragma once
 
-#include "driver/command_line.h"
+#include "window/command_line.h"
 #include "display/space_info.h"
 
 // Called by main after the command line. Runs start-up in its fixed order

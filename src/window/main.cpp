@@ -3,8 +3,8 @@
 // to the start-up and the endless main loop (main_loop.cpp).
 #include <csignal>
 
-#include "driver/command_line.h"
-#include "driver/main_loop.h"
+#include "window/command_line.h"
+#include "window/main_loop.h"
 #include "display/space_info.h"
 #include "terminal/console.h"
 
