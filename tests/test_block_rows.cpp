@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "display/step_drawing.h"
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "display/space_info.h"
 #include "support/bare_space.h"
 #include "reference/reference_ring_marks.h"

@@ -15,7 +15,7 @@
 
 #include "support/ending_engine.h"
 #include "display/display.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx_kit.h"
 #include "display/space_info.h"
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "display/step_drawing.h"
 #include "display/space_info.h"
 #include "support/bare_view.h"

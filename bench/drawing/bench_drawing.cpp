@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "display/step_drawing.h"
 #include "display/space_info.h"
 #include "rules/rule_table.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "terminal/console.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "images/state_colors.h"
 
 namespace {

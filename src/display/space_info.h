@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "display/graphics_services/grx_types.h"
+#include "display/graphics_kit/grx_types.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "display/step_drawing.h"
 #include "window/key_commands.h"
 #include "images/image_file.h"

@@ -2,7 +2,7 @@
 #include "reference_drawing/reference_drawing.h"
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "reference/reference_ring_marks.h"
 #include "reference/reference_step.h"
 #include "space/ring_marks.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 
 // The largest side of a screen, in pixels. A bigger screen is refused by
 // GrSetMode: 16384 x 16384 is already 256 MiB of pixels (and four times as

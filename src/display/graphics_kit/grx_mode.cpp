@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "terminal/console.h"
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "display/graphics_services/grx_types.h"
+#include "display/graphics_kit/grx_types.h"
 
 // Modes of GrSetMode.
 enum {

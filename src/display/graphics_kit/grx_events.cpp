@@ -4,8 +4,8 @@
 #include <chrono>
 #include <vector>
 
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Shots of the kit's screen as binary PPM or PNG, red, green and blue bytes
 // for each pixel, row by row from the top.
-#include "display/graphics_services/screen_shot.h"
+#include "display/graphics_kit/screen_shot.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "terminal/console.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx_kit.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include <thread>
 
 #include "terminal/console.h"
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
-#include "display/graphics_services/grx_rate.h"
-#include "display/graphics_services/grx_sdl_window.h"  // SDL itself, loaded on the first call
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
+#include "display/graphics_kit/grx_rate.h"
+#include "display/graphics_kit/grx_sdl_window.h"  // SDL itself, loaded on the first call
 
 namespace {
 

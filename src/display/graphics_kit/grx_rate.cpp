@@ -1,5 +1,5 @@
 // The rate cap's setting and its slots (grx_rate.h).
-#include "display/graphics_services/grx_rate.h"
+#include "display/graphics_kit/grx_rate.h"
 
 #include "terminal/whole_setting.h"
 

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
-#include "display/graphics_services/grx_sdl_window.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
+#include "display/graphics_kit/grx_sdl_window.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #define GRX_SDL_LIBRARY_LOADER
-#include "display/graphics_services/grx_sdl_library.h"
-#include "display/graphics_services/grx_sdl_window.h"
+#include "display/graphics_kit/grx_sdl_library.h"
+#include "display/graphics_kit/grx_sdl_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 
 namespace {
 

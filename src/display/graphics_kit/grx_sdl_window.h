@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "display/graphics_services/grx_kit.h"
-#include "display/graphics_services/grx_sdl_library.h"
+#include "display/graphics_kit/grx_kit.h"
+#include "display/graphics_kit/grx_sdl_library.h"
 
 // Ends the process with "GrSetMode: no window can be had (REASON); ..."
 // and status 1, where REASON is format filled in; the message names the

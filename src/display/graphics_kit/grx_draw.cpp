@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 
 void mark_changed(grx_screen* screen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!screen->changed) {

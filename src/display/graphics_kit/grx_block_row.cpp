@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 
 namespace {
 

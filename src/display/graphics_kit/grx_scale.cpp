@@ -3,7 +3,7 @@
 // 1 / (screen side x picture side): a screen pixel is picture-side units
 // long and a picture pixel screen-side units, so every overlap is a whole
 // number and the weights are exact.
-#include "display/graphics_services/grx_scale.h"
+#include "display/graphics_kit/grx_scale.h"
 
 #include <algorithm>
 

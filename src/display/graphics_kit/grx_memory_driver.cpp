@@ -17,9 +17,9 @@
 #include <cstring>
 
 #include "terminal/console.h"
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
-#include "display/graphics_services/screen_shot.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
+#include "display/graphics_kit/screen_shot.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/graphics_services/grx_kit.h"
-#include "display/graphics_services/grx_scale.h"
-#include "display/graphics_services/grx_sdl_window.h"
+#include "display/graphics_kit/grx_kit.h"
+#include "display/graphics_kit/grx_scale.h"
+#include "display/graphics_kit/grx_sdl_window.h"
 
 namespace {
 
