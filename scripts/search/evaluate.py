@@ -17,6 +17,7 @@ import io
 import math
 import os
 import subprocess
+import sys
 import tempfile
 from dataclasses import dataclass
 from typing import Callable, Optional
@@ -70,10 +71,26 @@ def parse_stats(text: str) -> list[Sample]:
     return samples
 
 
+# Where make python leaves the module, in the repository this file is in.
+BUILT_MODULE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "python")
+
+
+def import_module():
+    """The module kessarin: as installed or on PYTHONPATH, else as make
+    python built it in this repository. Raises ImportError without it."""
+    try:
+        import kessarin
+    except ImportError:
+        if not os.path.isdir(os.path.join(BUILT_MODULE, "kessarin")):
+            raise
+        sys.path.append(BUILT_MODULE)
+        import kessarin
+    return kessarin
+
+
 def run_with_module(rule_text: str, run: Run) -> list[Sample]:
     """The samples of a run of ``kessarin.Space`` in this process."""
-    import kessarin  # only this evaluator needs the module
-
+    kessarin = import_module()
     space = kessarin.Space(run.width, run.height, rule_text)
     space.place(run.pattern)
     samples = [module_sample(space)]
@@ -97,8 +114,7 @@ def find_evaluator(name: str, batch: Optional[str]) -> Evaluator:
     it can be imported, the batch tool otherwise."""
     if name == "auto":
         try:
-            import kessarin  # noqa: F401
-
+            import_module()
             name = "module"
         except ImportError:
             name = "batch"

@@ -30,7 +30,9 @@ then renamed):
 
 The evaluator (``--evaluator``): ``module`` steps ``kessarin.Space`` in the
 worker processes, ``batch`` runs ``kessarin-batch`` (``--batch`` names it),
-``auto`` (the default) takes the module when it can be imported.
+``auto`` (the default) takes the module when it can be imported (installed,
+on PYTHONPATH, or built by make python in this repository's build/python),
+the batch tool otherwise. Both give the same samples.
 """
 
 from __future__ import annotations

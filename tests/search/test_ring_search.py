@@ -23,10 +23,11 @@ import genome  # noqa: E402
 
 
 def run_search(out, *extra):
-    """The search's command line, as its docstring gives it, made tiny."""
+    """The search's command line, as its docstring gives it, made tiny: on
+    the module where it is built (PYTHONPATH), on the batch tool otherwise."""
     command = [sys.executable, "-B", os.path.join(SEARCH, "ring_search.py"), "--out", str(out),
                "--seed", "5", "--population", "4", "--generations", "2", "--workers", "2",
-               "--steps", "300", "--every", "3", "--evaluator", "batch",
+               "--steps", "300", "--every", "3", "--evaluator", "auto",
                "--batch", os.environ["KESSARIN_BATCH"], *extra]
     return subprocess.run(command, capture_output=True, text=True, timeout=120)
 
