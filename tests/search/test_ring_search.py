@@ -93,7 +93,10 @@ def test_nothing_half_written_is_left(searched):
 def test_the_same_seed_gives_the_same_search(searched, tmp_path):
     again = tmp_path / "again"
     assert run_search(again, "--workers", "1").returncode == 0
-    assert (again / "best.rules").read_text() == (searched / "best.rules").read_text()
+    # The same rules; only the time in their comment may differ.
+    same = [(searched / "best.rules").read_text(), (again / "best.rules").read_text()]
+    assert [genome.parse_rule_lines(text) for text in same] == [genome.parse_rule_lines(same[0])] * 2
+    assert (again / "best.csv").read_text() == (searched / "best.csv").read_text()
     first = [(r["generation"], r["best"], r["median"]) for r in read_csv(searched / "log.csv")]
     assert [(r["generation"], r["best"], r["median"]) for r in read_csv(again / "log.csv")] == first
 
