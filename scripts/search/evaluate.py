@@ -45,10 +45,12 @@ class Sample:
 Evaluator = Callable[[str, Run], list[Sample]]
 
 
-def run_with_batch(rule_text: str, run: Run, batch: str = "kessarin-batch") -> list[Sample]:
+def run_with_batch(rule_text: str, run: Run, batch: str = "kessarin-batch",
+                   scratch: Optional[str] = None) -> list[Sample]:
     """The samples of a run of ``kessarin-batch`` (one thread: the search
-    runs one candidate a core)."""
-    with tempfile.TemporaryDirectory(prefix="ring-search-") as folder:
+    runs one candidate a core). Its files go into a temporary folder, in
+    ``scratch`` when given."""
+    with tempfile.TemporaryDirectory(prefix="ring-search-", dir=scratch) as folder:
         rules = os.path.join(folder, "rules")
         pattern = os.path.join(folder, "pattern.img")
         with open(rules, "w") as f:
@@ -109,9 +111,10 @@ def module_sample(space) -> Sample:
     return Sample(int(space.generation), tuple(int(c) for c in space.counts()), int(groups), int(cells))
 
 
-def find_evaluator(name: str, batch: Optional[str]) -> Evaluator:
-    """The evaluator named "module" or "batch"; "auto" takes the module when
-    it can be imported, the batch tool otherwise."""
+def find_evaluator(name: str, batch: Optional[str], scratch: Optional[str] = None) -> Evaluator:
+    """The evaluator named "module" or "batch" (its files in ``scratch``);
+    "auto" takes the module when it can be imported, the batch tool
+    otherwise."""
     if name == "auto":
         try:
             import_module()
@@ -122,7 +125,7 @@ def find_evaluator(name: str, batch: Optional[str]) -> Evaluator:
         return run_with_module
     if name == "batch":
         tool = batch or "kessarin-batch"
-        return lambda rule_text, run: run_with_batch(rule_text, run, tool)
+        return lambda rule_text, run: run_with_batch(rule_text, run, tool, scratch)
     raise ValueError(f"unknown evaluator {name!r}")
 
 

@@ -41,9 +41,11 @@ import argparse
 import multiprocessing
 import os
 import random
+import shutil
 import signal
 import statistics
 import sys
+import tempfile
 import time
 from typing import Optional
 
@@ -103,15 +105,14 @@ _worker: dict = {}
 
 
 def end_on_signal(signum, frame) -> None:
-    """SIGTERM ends the process as an exception would, so that a run's
-    temporary folder is removed on the way out."""
+    """SIGTERM ends the search as an exception would, so that its scratch
+    folder is removed on the way out."""
     raise SystemExit(128 + signum)
 
 
-def init_worker(evaluator_name: str, batch: Optional[str], run: evaluate.Run, window: int,
+def init_worker(evaluator_name: str, batch: Optional[str], scratch: str, run: evaluate.Run, window: int,
                 presence: float) -> None:
-    signal.signal(signal.SIGTERM, end_on_signal)
-    _worker["evaluate"] = evaluate.find_evaluator(evaluator_name, batch)
+    _worker["evaluate"] = evaluate.find_evaluator(evaluator_name, batch, scratch)
     _worker["run"] = run
     _worker["window"] = window
     _worker["presence"] = presence
@@ -162,29 +163,45 @@ def search(args: argparse.Namespace) -> float:
     os.makedirs(os.path.join(args.out, "champions"), exist_ok=True)
     with open(args.pattern) as f:
         run = evaluate.Run(f.read(), args.width, args.height, args.steps, args.every)
+    # The runs' files go into one scratch folder, removed at the end
+    # whatever happens: a worker ended by a signal cannot remove its own.
+    scratch = tempfile.mkdtemp(prefix="ring-search-")
+    try:
+        with multiprocessing.get_context("spawn").Pool(
+                args.workers, init_worker,
+                (args.evaluator, args.batch, scratch, run, args.window, args.presence)) as pool:
+            best = evolve(args, pool)
+            pool.close()  # the workers end by themselves, not by a signal
+            pool.join()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    return best
+
+
+def evolve(args: argparse.Namespace, pool) -> float:
+    """The generations of the search, each candidate judged once on the pool's
+    workers; writes the files as it goes and returns the best fitness."""
     rng = random.Random(args.seed)
     cache: dict[tuple, tuple[float, list[evaluate.Sample]]] = {}
     log = "generation,best,median,mean,evaluated,seconds\n"
     best: Optional[tuple[float, gen.Genome]] = None
     started = time.monotonic()
     population = first_population(args, rng)
-    with multiprocessing.get_context("spawn").Pool(args.workers, init_worker,
-                                                   (args.evaluator, args.batch, run, args.window, args.presence)) as pool:
-        for generation in range(args.generations):
-            fresh = list({g.key(): g for g in population if g.key() not in cache}.values())
-            for g, result in zip(fresh, pool.map(judge, [g.rule_text() for g in fresh], chunksize=1)):
-                cache[g.key()] = result
-            ranked = sorted(((cache[g.key()][0], g) for g in population), key=lambda fg: -fg[0])
-            scores = [f for f, _ in ranked]
-            if best is None or ranked[0][0] > best[0]:
-                best = ranked[0]
-                write_best(args, generation, best, cache[best[1].key()][1], time.monotonic() - started)
-            log += (f"{generation},{scores[0]:.4f},{statistics.median(scores):.4f},"
-                    f"{statistics.fmean(scores):.4f},{len(fresh)},{time.monotonic() - started:.1f}\n")
-            write_whole(os.path.join(args.out, "log.csv"), log)
-            print(f"generation {generation}: best {scores[0]:.3f} median {statistics.median(scores):.3f} "
-                  f"({len(fresh)} run)", flush=True)
-            population = next_population(args, rng, ranked)
+    for generation in range(args.generations):
+        fresh = list({g.key(): g for g in population if g.key() not in cache}.values())
+        for g, result in zip(fresh, pool.map(judge, [g.rule_text() for g in fresh], chunksize=1)):
+            cache[g.key()] = result
+        ranked = sorted(((cache[g.key()][0], g) for g in population), key=lambda fg: -fg[0])
+        scores = [f for f, _ in ranked]
+        if best is None or ranked[0][0] > best[0]:
+            best = ranked[0]
+            write_best(args, generation, best, cache[best[1].key()][1], time.monotonic() - started)
+        log += (f"{generation},{scores[0]:.4f},{statistics.median(scores):.4f},"
+                f"{statistics.fmean(scores):.4f},{len(fresh)},{time.monotonic() - started:.1f}\n")
+        write_whole(os.path.join(args.out, "log.csv"), log)
+        print(f"generation {generation}: best {scores[0]:.3f} median {statistics.median(scores):.3f} "
+              f"({len(fresh)} run)", flush=True)
+        population = next_population(args, rng, ranked)
     return best[0] if best else 0.0
 
 
