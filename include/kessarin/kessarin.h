@@ -61,7 +61,9 @@ typedef enum kessarin_status {
  * kessarin_read_rle). */
 typedef struct kessarin_error {
     kessarin_status status;
-    char message[1024]; /* the programs' message, with its line end; "" when status is KESSARIN_OK */
+    char message[1024]; /* the programs' message, with its line end, cut to
+                         * 1023 bytes (a very long file name); "" when
+                         * status is KESSARIN_OK */
 } kessarin_error;
 
 /* A rule file, image file or RLE file: read from the file at name when text
@@ -88,7 +90,8 @@ const char* kessarin_version(void);
 kessarin_space* kessarin_open(int32_t width, int32_t height, const kessarin_source* rule,
                               kessarin_error* error);
 
-/* Frees the space and everything the handle holds; NULL is allowed. */
+/* Frees the space and everything the handle holds; NULL is allowed. The
+ * handle must not be used after, nor closed again. */
 void kessarin_close(kessarin_space* space);
 
 /* The message of the last failed call on the handle, with its line end,
