@@ -30,12 +30,14 @@ class Run:
     pattern: str  # the starting pattern's text (an image file)
     width: int = 200
     height: int = 200
-    generations: int = 3000
-    every: int = 20
+    generations: int = 2000
+    every: int = 1
 
 
 @dataclass(frozen=True)
 class Sample:
+    """One sampled generation, as a row of the batch tool's statistics."""
+
     generation: int
     counts: tuple[int, ...]  # cells of each state 0 to 8
     rings: int

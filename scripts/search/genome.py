@@ -12,7 +12,7 @@ from __future__ import annotations
 
 import itertools
 import random
-from typing import Iterable, Optional, Sequence
+from typing import Optional, Sequence
 
 Situation = tuple[int, int, int, int, int]  # cell, top, right, bottom, left
 
@@ -138,7 +138,3 @@ def parse_mapping(text: str) -> dict[int, int]:
         mapping[int(src)] = int(dst)
     return mapping
 
-
-def describe(genomes: Iterable[Genome]) -> str:
-    """Classes defined per genome, for the progress line."""
-    return " ".join(str(g.defined()) for g in genomes)

@@ -1,10 +1,10 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A genetic search for rule sets in which rings multiply.
 
 Each candidate is a rule file's lines over a few states (by default 0, 2 and
 3; the completion decides the rest). It runs from one ring of states 2 and 3
-(``ring.img`` here) in a space of 200 x 200 cells for a few thousand
-generations, and scores by the ring groups of its samples (see
+(``ring.img`` here) in a space of 200 x 200 cells for 2000 generations
+(``--steps``), and scores by the ring groups of its samples (see
 ``evaluate.fitness``). Each generation of the search keeps the best few,
 and fills the rest of the population with children of parents chosen by
 tournament: a crossover of their rule lines, then mutation. The same seed
