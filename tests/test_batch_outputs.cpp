@@ -352,6 +352,30 @@ TEST(BatchOutputs, ANameBeyondTheLongestPathIsRefusedBeforeAnySample) {
     EXPECT_EQ(entries, 0) << "files were written into the deepest folder";
 }
 
+// Another run saving the same statistics file replaces it between the
+// writer's look at the name and its open: the writer looks again and
+// saves, as it would have a moment later, instead of giving up.
+TEST(BatchOutputs, ANameReplacedDuringItsOpenIsOpenedAgain) {
+    scratch_folder folder;
+    write_file(folder.file("s.csv"), "an older table\n");
+    write_file(folder.file("other.csv"), "another run's table\n");
+    std::vector<std::pair<std::string, std::string>> environment = get_batch_environment();
+    environment.push_back({"LD_PRELOAD", KESSARIN_REPLACE_ON_OPEN});
+    environment.push_back({"KESSARIN_REPLACE_ON_OPEN", "s.csv"});
+    environment.push_back({"KESSARIN_REPLACE_WITH", "other.csv"});
+#ifdef KESSARIN_SANITIZED
+    environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});  // the runtime is not first
+#endif
+    program_result result = run_binary(KESSARIN_BATCH_BINARY,
+                                       {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n", "3",
+                                        "--stats", "s.csv"},
+                                       "", environment, folder.path);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"s.csv"}) << "the other file was not renamed over s.csv";
+    EXPECT_EQ(split_lines(read_file(folder.file("s.csv"))).size(), 5u);
+}
+
 // A run stopped by a signal while its statistics and plot are under way:
 // neither is left, whatever the signal.
 TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
