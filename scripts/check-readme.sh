@@ -75,6 +75,10 @@ sbatch --dependency=afterany:"$array" --wrap "scripts/sweep/summarize.sh jobs.tx
     a Slurm job array on a real cluster, with the example's and the user's
     job file; the
     sweep_slurm test runs the same submission on a Slurm of its own
+cd examples && cc c/count.c $(pkg-config --cflags --libs kessarin) -o /tmp/count && /tmp/count
+    needs the library installed on the machine (make install as root);
+    the installed_library test builds and runs count.c against an
+    installed tree, and make package-check against the unpacked package
 make package
 make package-check
     the Debian package: built, unpacked and tried by make package-check,
