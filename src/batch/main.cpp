@@ -5,7 +5,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 int main(int argc, char** argv) {
     // Before any file is opened, so that no file takes the place of a
