@@ -5,7 +5,8 @@
 # -f; zero-padded run numbers are decimal; a results folder with a
 # backslash is summarized and one with braces is refused; a signal to
 # run-one.sh stops its run and leaves the run absent; the README's sweep
-# without the wrapper is the wrapper's sweep.
+# without the wrapper is the wrapper's sweep, and its Slurm recipe names a
+# job file that exists.
 source "$(dirname "${BASH_SOURCE[0]}")/sweep_test_lib.sh"
 command -v parallel >/dev/null || { echo "GNU parallel is not installed: skipped."; exit 77; }
 
@@ -97,4 +98,10 @@ by_hand=$(grep -m1 'parallel --quote scripts/sweep/run-one.sh scripts/sweep/exam
   sed 's/.* -- //; s/--threads=1 *//')
 [ -n "$wrapper" ] && [ "$wrapper" = "$by_hand" ] ||
   fail "the README's sweep without the wrapper passes \"$by_hand\", the wrapper \"$wrapper\""
+# The README's Slurm recipe runs as written on a job file that exists (the
+# example's), and says that jobs.txt stands for the user's own.
+slurm_job_file=$(grep -m1 -oE '^n=\$\(scripts/sweep/count-runs.sh [^)]+\)' "$readme" | sed 's/.*count-runs.sh //; s/)$//')
+[ -f "$KESSARIN_SOURCE_DIR/$slurm_job_file" ] || fail "the README's Slurm recipe names a job file that does not exist: $slurm_job_file"
+tr '\n' ' ' <"$readme" | grep -qF '`jobs.txt` stands for your own job file' ||
+  fail "the README does not say that jobs.txt is the user's own job file"
 echo "Resumed, refused and replaced sweeps, padded numbers, awkward names and a stopped run: passed."
