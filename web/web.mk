@@ -44,7 +44,7 @@ WEB_MT_LDFLAGS := $(WEB_LDFLAGS) -pthread -sPTHREAD_POOL_SIZE=$(WEB_THREADS) -sE
 
 WEB_PAGE_FILES := $(patsubst web/page/%,$(WEB_SITE)/%,$(wildcard web/page/*.html web/page/*.css web/page/js/*.js))
 
-.PHONY: web web-serve web-bench web-test web-shot web-npm
+.PHONY: web setup-web web-serve web-bench web-test web-test-run web-shot web-npm
 
 web: setup-web $(WEB_SITE)/kessarin.js $(WEB_SITE)/kessarin-mt.js $(WEB_PAGE_FILES) $(WEB_SITE)/js/state_colors.js \
     $(WEB_SITE)/examples/rulekess
@@ -96,17 +96,28 @@ web-serve: web
 web-npm: setup-web
 	cd web && npm ci --no-audit --no-fund --ignore-scripts >/dev/null
 
-# Generations a second in headless Chromium beside the batch tool's, in
-# one run (the batch tool is built in build/ first).
-web-bench: web web-npm batch
-	node web/tools/bench.mjs $(ARGS)
+# What the page's scripts in web/tools and web/tests are told: the site,
+# the batch tool (built in BUILD_DIR) and the browser.
+WEB_RUN := KESSARIN_SITE=$(WEB_SITE) KESSARIN_BATCH=$(BUILD_DIR)/kessarin-batch CHROMIUM=/usr/bin/chromium
 
-# The page's tests in Chromium; make test runs them as well.
-web-test: web web-npm batch
-	node --test web/tests/
+# Generations a second in headless Chromium beside the batch tool's, in
+# one run.
+web-bench: web web-npm batch
+	$(WEB_RUN) node web/tools/bench.mjs $(ARGS)
+
+# The page's tests in Chromium; make test runs them too. They are skipped,
+# saying so, only where the setup could not install emscripten or Chromium.
+web-test: setup-web
+	@if ! command -v emcc >/dev/null 2>&1 || ! [ -x /usr/bin/chromium ]; then \
+	    echo "The page's tests are skipped: they need emscripten (emcc) and /usr/bin/chromium" \
+	         "(bash scripts/setup-debian.sh web)"; \
+	else $(MAKE) --no-print-directory web-test-run; fi
+
+web-test-run: web web-npm batch
+	$(WEB_RUN) node --test --test-concurrency=1 web/tests/
 
 # The README's screenshot of the page.
 web-shot: web web-npm
-	node web/tools/shot.mjs docs/web/page.png
+	$(WEB_RUN) node web/tools/shot.mjs docs/web/page.png
 
 -include $(WEB_ST_OBJECTS:.o=.d) $(WEB_MT_OBJECTS:.o=.d)

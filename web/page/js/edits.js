@@ -43,23 +43,26 @@ self.applyEdit = function applyEdit(M, space, rule, args, check, putSources, tex
     case 'paint': {
       if (!(args.state >= 0 && args.state <= 8)) throw new EngineError('A state is 0 to 8.\n');
       const cells = M._kessarin_edit_cells(space);
+      const heap = heapU8();
       for (let k = 0; k + 1 < args.cells.length; k += 2) {
         const x = args.cells[k];
         const y = args.cells[k + 1];
-        if (x >= 0 && y >= 0 && x < width && y < height) M.HEAPU8[cells + y * width + x] = args.state;
+        if (x >= 0 && y >= 0 && x < width && y < height) heap[cells + y * width + x] = args.state;
       }
       return null;
     }
     case 'clear': {
       const cells = M._kessarin_edit_cells(space);
-      eachCell(width, height, args, (at) => { M.HEAPU8[cells + at] = 0; });
+      const heap = heapU8();
+      eachCell(width, height, args, (at) => { heap[cells + at] = 0; });
       return null;
     }
     case 'fill': {
       const random = makeRandom(args.seed);
       const cells = M._kessarin_edit_cells(space);
+      const heap = heapU8();
       eachCell(width, height, args, (at) => {
-        M.HEAPU8[cells + at] = random() < args.density ? 1 + Math.floor(random() * 8) : 0;
+        heap[cells + at] = random() < args.density ? 1 + Math.floor(random() * 8) : 0;
       });
       return null;
     }
@@ -81,7 +84,8 @@ function copyRle(M, space, rule, rect, check, putSources, textAt) {
   const h = Math.min(rect.h, height);
   const part = M._malloc(w * h);
   const cells = M._kessarin_cells(space);
-  eachCell(width, height, { x: rect.x, y: rect.y, w, h }, (at, i, j) => { M.HEAPU8[part + j * w + i] = M.HEAPU8[cells + at]; });
+  const heap = heapU8();
+  eachCell(width, height, { x: rect.x, y: rect.y, w, h }, (at, i, j) => { heap[part + j * w + i] = heap[cells + at]; });
   const [ruleRecord, freeRule] = putSources([rule]);
   const error = M._malloc(1028);
   const out = M._malloc(8);
@@ -90,7 +94,7 @@ function copyRle(M, space, rule, rect, check, putSources, textAt) {
     if (!copy) throw new EngineError(M.UTF8ToString(error + 4));
     check(M._kessarin_write_cells(copy, part, w * h), copy);
     check(M._kessarin_save_text(copy, 1, out, out + 4), copy);
-    const view = new DataView(M.HEAPU8.buffer);
+    const view = new DataView(heapU8().buffer);
     const text = view.getUint32(out, true);
     const result = textAt(text, view.getUint32(out + 4, true));
     M._kessarin_free(text);
@@ -112,7 +116,7 @@ function pasteRle(M, space, { name, text, x, y }, putSources) {
   try {
     const status = M._kessarin_read_rle(record, out, out + 4, out + 8, out + 12, error);
     if (status !== 0) throw new EngineError(M.UTF8ToString(error + 4));
-    const view = new DataView(M.HEAPU8.buffer);
+    const view = new DataView(heapU8().buffer);
     const pattern = view.getUint32(out, true);
     const w = view.getInt32(out + 4, true);
     const h = view.getInt32(out + 8, true);
@@ -120,8 +124,9 @@ function pasteRle(M, space, { name, text, x, y }, putSources) {
     const width = M._kessarin_width(space);
     const height = M._kessarin_height(space);
     const cells = M._kessarin_edit_cells(space);
+    const heap = heapU8();
     eachCell(width, height, { x, y, w: Math.min(w, width), h: Math.min(h, height) }, (at, i, j) => {
-      M.HEAPU8[cells + at] = M.HEAPU8[pattern + j * w + i];
+      heap[cells + at] = heap[pattern + j * w + i];
     });
     M._kessarin_free(pattern);
     return { w, h };

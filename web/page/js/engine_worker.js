@@ -29,14 +29,22 @@ const ready = createKessarin({
 // An error whose message is the engine's own words.
 class EngineError extends Error {}
 
+// The module's memory as bytes, as it is now: memory grows (a new buffer)
+// when the engine allocates, also on another thread of the threaded
+// module, so a view is taken afresh after every call that may allocate.
+function heapU8() {
+  return M.wasmMemory ? new Uint8Array(M.wasmMemory.buffer) : M.HEAPU8;
+}
+
 // Copies a JavaScript string into the module's memory as UTF-8 (no
 // terminating zero needed: lengths go along). Returns [pointer, length].
 function putText(text) {
   const bytes = new TextEncoder().encode(text);
   const at = M._malloc(bytes.length + 1);
   if (!at) throw new EngineError('Out of memory.\n');
-  M.HEAPU8.set(bytes, at);
-  M.HEAPU8[at + bytes.length] = 0;
+  const heap = heapU8();
+  heap.set(bytes, at);
+  heap[at + bytes.length] = 0;
   return [at, bytes.length];
 }
 
@@ -51,7 +59,7 @@ function putSources(files) {
     const [name] = putText(file.name);
     const [text, length] = putText(file.text);
     owned.push(name, text);
-    const view = new DataView(M.HEAPU8.buffer);
+    const view = new DataView(heapU8().buffer);
     view.setUint32(records + 12 * i, name, true);
     view.setUint32(records + 12 * i + 4, text, true);
     view.setUint32(records + 12 * i + 8, length, true);
@@ -62,7 +70,7 @@ function putSources(files) {
 // Decodes length bytes at pointer (copied first: a shared memory cannot be
 // decoded in place).
 function textAt(pointer, length) {
-  return new TextDecoder().decode(M.HEAPU8.slice(pointer, pointer + length));
+  return new TextDecoder().decode(heapU8().slice(pointer, pointer + length));
 }
 
 // Runs call, a few calls into the module, so that an engine that ends the
@@ -149,7 +157,7 @@ function summary(withRings) {
   const counts = M._malloc(8 * 9);
   try {
     check(M._kessarin_counts(space, counts));
-    const values = Array.from(new BigInt64Array(M.HEAPU8.buffer, counts, 9), Number);
+    const values = Array.from(new BigInt64Array(heapU8().buffer, counts, 9), Number);
     const result = {
       generation: Number(M._kessarin_generation(space)),
       changed: Number(M._kessarin_changed(space)),
@@ -169,7 +177,7 @@ function rings() {
   const out = M._malloc(16);
   try {
     check(M._kessarin_rings(space, out, out + 8));
-    return Array.from(new BigInt64Array(M.HEAPU8.buffer, out, 2), Number);
+    return Array.from(new BigInt64Array(heapU8().buffer, out, 2), Number);
   } finally {
     M._free(out);
   }
@@ -182,7 +190,7 @@ function save({ rle = false } = {}) {
     const out = M._malloc(8);
     try {
       check(M._kessarin_save_text(space, rle ? 1 : 0, out, out + 4));
-      const view = new DataView(M.HEAPU8.buffer);
+      const view = new DataView(heapU8().buffer);
       const text = view.getUint32(out, true);
       const length = view.getUint32(out + 4, true);
       const result = textAt(text, length);
@@ -229,7 +237,8 @@ const operations = {
   cell: ({ x, y }) => {
     requireSpace();
     if (x < 0 || y < 0 || x >= width() || y >= height()) return null;
-    return M.HEAPU8[M._kessarin_cells(space) + y * width() + x];
+    const cells = M._kessarin_cells(space);
+    return heapU8()[cells + y * width() + x];
   },
   edit: (args) => { requireSpace(); return guarded(() => self.applyEdit(M, space, rule, args, check, putSources, textAt)); },
   setGeneration: ({ generation }) => { requireSpace(); return guarded(() => check(M._kessarin_set_generation(space, BigInt(generation)))); },

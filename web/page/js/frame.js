@@ -30,8 +30,8 @@ self.drawFrame = function drawFrame(M, space, view, marks) {
     words.fill(PALETTE[0]);
     return { pixels, width: ow, height: oh, x0, y0, w, h };
   }
-  const heap = M.HEAPU8;
   const cells = M._kessarin_cells(space);
+  const heap = heapU8();
   const columns = new Int32Array(ow);
   for (let i = 0; i < ow; ++i) columns[i] = x0 + Math.floor((i * w) / ow);
   for (let j = 0; j < oh; ++j) {
