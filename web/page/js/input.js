@@ -74,6 +74,16 @@ function bindButtons(app, ui) {
     ui.palette.append(button);
   }
   app.setDrawState(app.drawState);
+  for (let state = 0; state < 9; ++state) {
+    const entry = document.createElement('span');
+    entry.style.setProperty('--swatch', state === 0 ? '#c8ccd2' : STATE_COLORS[state]);
+    entry.textContent = String(state);
+    ui.legend.append(entry);
+  }
+  const ringEntry = document.createElement('span');
+  ringEntry.style.setProperty('--swatch', '#ffd54a');
+  ringEntry.textContent = 'rings (x, dashed)';
+  ui.legend.append(ringEntry);
   ui.rate.addEventListener('input', () => { app.setRate(sliderRate(Number(ui.rate.value))); showRate(app); });
   ui.example.addEventListener('change', guard(app, () => app.loadExample(ui.example.value)));
 }
