@@ -8,9 +8,10 @@
 #   build-web/site/kessarin-mt.js, .wasm, .worker.js  the engine on threads
 #   build-web/site/examples/                    examples/ as it is
 #
-# The x86 kernels fall back to the portable path by themselves under
-# emscripten (they are built for __x86_64__ only), so every engine source
-# is compiled as it stands.
+# The x86 kernels fall back to portable code by themselves under
+# emscripten (they are built for __x86_64__ only); the portable row loops
+# of the step (src/space/step_rows.cpp) are replaced by the same functions
+# in wasm's SIMD (web/wasm/step_rows_simd.cpp), which give the same states.
 WEB_DIR := build-web
 WEB_SITE := $(WEB_DIR)/site
 # Debian's emscripten runs its JavaScript tools on node with Debian's
@@ -18,8 +19,8 @@ WEB_SITE := $(WEB_DIR)/site
 WEB_NODE_PATH := /usr/share/nodejs:/usr/lib/nodejs
 EMXX := NODE_PATH=$(WEB_NODE_PATH) em++
 
-WEB_ENGINE_SOURCES := $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp \
-    src/capi/*.cpp)) src/driver/space_info.cpp web/wasm/getrandom.cpp
+WEB_ENGINE_SOURCES := $(filter-out src/space/step_rows.cpp,$(sort $(wildcard src/rules/*.cpp src/space/*.cpp \
+    src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) src/driver/space_info.cpp $(wildcard web/wasm/*.cpp)
 WEB_CXXFLAGS := -std=c++20 -O3 -DNDEBUG -msimd128 -Isrc -Iinclude -MMD -MP
 WEB_ST_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/st/%.o,$(WEB_ENGINE_SOURCES))
 WEB_MT_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/mt/%.o,$(WEB_ENGINE_SOURCES))

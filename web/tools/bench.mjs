@@ -34,11 +34,12 @@ function processorName() {
   }
 }
 
-// Seconds of one batch run of n generations on one thread.
+// Seconds of one batch run of n generations on one thread, sampled at the
+// first and the last only, so that the step is what is measured.
 function batchSeconds(rulePath, n) {
   const started = process.hrtime.bigint();
   execFileSync(BATCH, ['-q', '-r', rulePath, '--random', String(DENSITY), '--seed', String(SEED),
-    '-s', `${size}x${size}`, '-t', '1', '-n', String(n)], { stdio: ['ignore', 'ignore', 'inherit'] });
+    '-s', `${size}x${size}`, '-t', '1', '-n', String(n), '--every', String(n)], { stdio: ['ignore', 'ignore', 'inherit'] });
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
 
