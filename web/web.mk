@@ -19,9 +19,17 @@ WEB_SITE := $(WEB_DIR)/site
 WEB_NODE_PATH := /usr/share/nodejs:/usr/lib/nodejs
 EMXX := NODE_PATH=$(WEB_NODE_PATH) em++
 
-WEB_ENGINE_SOURCES := $(filter-out src/space/step_rows.cpp,$(sort $(wildcard src/rules/*.cpp src/space/*.cpp \
-    src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) src/driver/space_info.cpp $(wildcard web/wasm/*.cpp)
-WEB_CXXFLAGS := -std=c++20 -O3 -DNDEBUG -msimd128 -Isrc -Iinclude -MMD -MP
+# The sources of the C interface's library, as CMakeLists.txt gathers them:
+# the engine with the library's console (src/capi/library_console.cpp) in
+# place of the programs', the C interface but for its fopen wrappers (a
+# shared library's), and the batch tool's random fill and counts.
+WEB_ENGINE_SOURCES := $(filter-out src/space/step_rows.cpp src/system/console.cpp src/capi/stream_wrappers.cpp, \
+    $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) \
+    src/driver/space_info.cpp src/batch/random_fill.cpp src/batch/sample_counts.cpp $(wildcard web/wasm/*.cpp)
+VERSION := $(shell sed -n 's/^project.kessarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# Exceptions on: the C interface turns the engine's fatal ends and a failed
+# allocation into statuses by catching them.
+WEB_CXXFLAGS := -std=c++20 -O3 -DNDEBUG -msimd128 -fexceptions -DKESSARIN_VERSION='"$(VERSION)"' -Isrc -Iinclude -MMD -MP
 WEB_ST_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/st/%.o,$(WEB_ENGINE_SOURCES))
 WEB_MT_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/mt/%.o,$(WEB_ENGINE_SOURCES))
 
@@ -30,11 +38,13 @@ WEB_MT_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/mt/%.o,$(WEB_ENGINE_SOURCES))
 WEB_PAREN := (
 WEB_EXPORTS := $(shell grep -oE ' \**kessarin_[a-z_]+[$(WEB_PAREN)]' include/kessarin/kessarin.h | \
     sed 's/[^a-z_]//g; s/^/_/' | sort -u | tr '\n' ',')_malloc,_free
-# MODULARIZE: the worker makes the module with createKessarin(); 64-bit
+# fopen, open and openat wrapped: web/wasm/missing_calls.cpp opens the
+# texts the C interface puts into unnamed files, and refuses O_TMPFILE. MODULARIZE: the worker makes the
+# module with createKessarin(); 64-bit
 # integers as BigInt (generations, seeds, counts); growing
 # memory up to wasm32's 4 GiB, so that a space too large fails as a
 # refused allocation (a message) and not as an abort.
-WEB_LDFLAGS := -O3 -msimd128 -sMODULARIZE=1 -sEXPORT_NAME=createKessarin -sENVIRONMENT=worker \
+WEB_LDFLAGS := -O3 -msimd128 -fexceptions -Wl,--wrap=fopen,--wrap=open,--wrap=openat -sMODULARIZE=1 -sEXPORT_NAME=createKessarin -sENVIRONMENT=worker \
     -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sWASM_BIGINT=1 -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) \
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stackSave,stackRestore -sINCOMING_MODULE_JS_API=print,printErr,locateFile,mainScriptUrlOrBlob
 # The threaded module starts its pool of workers with the module, so that a
@@ -112,7 +122,7 @@ web-test: setup-web
 	@if ! command -v emcc >/dev/null 2>&1 || ! [ -x /usr/bin/chromium ]; then \
 	    echo "The page's tests are skipped: they need emscripten (emcc) and /usr/bin/chromium" \
 	         "(bash scripts/setup-debian.sh web)"; \
-	else $(MAKE) --no-print-directory web-test-run; fi
+	else $(MAKE) --no-print-directory -j $(JOBS) web-test-run; fi
 
 web-test-run: web web-npm batch
 	$(WEB_RUN) node --test --test-concurrency=1 web/tests/
