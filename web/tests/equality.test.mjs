@@ -76,7 +76,7 @@ for (const soup of SOUPS) {
 }
 
 test('an RLE pattern placed as the batch tool places it, then run', async () => {
-  const pattern = 'x = 9, y = 5, rule = ours\n#C a pattern of our own\n9B$B3.D3.B$B.2E.2E.B$B7.B$9B!\n';
+  const pattern = '#C a pattern of our own\nx = 9, y = 5, rule = ours\n9B$B3.D3.B$B.2E.2E.B$B7.B$9B!\n';
   const rule = await exampleText('fountains/rules');
   const { writeFile, mkdtemp, rm } = await import('node:fs/promises');
   const { join } = await import('node:path');

@@ -150,11 +150,16 @@ test('zooming keeps the cell under the pointer in its place; dragging pans; fit 
 
 test('cells painted with the mouse are in the saved file; RLE pasted at the cursor lands there', async () => {
   const empty = await page.evaluate(() => window.kessarin.save());
+  // The view stays as it is: its points are taken first (l, which reads
+  // them, copies the link to the clipboard).
+  const points = {};
+  for (const [name, x, y] of [['a', 10, 20], ['b', 14, 20], ['target', 50, 60], ['from', 50, 60], ['to', 52, 61], ['there', 120, 30]]) {
+    points[name] = await cellPoint(x, y);
+  }
   await page.locator('#space').focus();
   await page.keyboard.press('d');
   await page.keyboard.press('7');
-  const a = await cellPoint(10, 20);
-  const b = await cellPoint(14, 20);
+  const { a, b, target, from, to, there } = points;
   await page.mouse.move(a.px, a.py);
   await page.mouse.down();
   await page.mouse.move(b.px, b.py, { steps: 8 });
@@ -168,7 +173,6 @@ test('cells painted with the mouse are in the saved file; RLE pasted at the curs
   await page.keyboard.press('d');
 
   const pattern = 'x = 3, y = 2\nA.B$3C!\n';
-  const target = await cellPoint(50, 60);
   await page.mouse.move(target.px, target.py);
   await page.waitForFunction(() => document.querySelector('#status-hover').textContent.includes('column 50, row 60'));
   await page.setInputFiles('#paste-file', { name: 'piece.rle', mimeType: 'text/plain', buffer: Buffer.from(pattern) });
@@ -179,15 +183,12 @@ test('cells painted with the mouse are in the saved file; RLE pasted at the curs
 
   // A selection copied as RLE and pasted through the clipboard elsewhere.
   await page.keyboard.press('e');
-  const from = await cellPoint(50, 60);
-  const to = await cellPoint(52, 61);
   await page.mouse.move(from.px, from.py);
   await page.mouse.down();
   await page.mouse.move(to.px, to.py, { steps: 4 });
   await page.mouse.up();
   await page.keyboard.press('c');
   await page.waitForFunction(async () => (await navigator.clipboard.readText()).includes('x = 3, y = 2'));
-  const there = await cellPoint(120, 30);
   await page.mouse.move(there.px, there.py);
   await page.waitForFunction(() => document.querySelector('#status-hover').textContent.includes('column 120, row 30'));
   await page.keyboard.press('p');
