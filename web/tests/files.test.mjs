@@ -3,7 +3,7 @@
 // the run goes on untouched, and a space too large refused with a message.
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage, exampleText } from '../tools/harness.mjs';
+import { startServer, launchBrowser, openPage, exampleText, batchMessage, EXAMPLES } from '../tools/harness.mjs';
 
 let server;
 let browser;
@@ -61,19 +61,22 @@ test('a rule file and image files through the inputs, an RLE file by a drop', as
   assert.equal(await page.inputValue('#example'), 'none');
 });
 
+// Each kind of wrong file, with the batch tool's options that read it the
+// same way (a rule file, or patterns under the default rule).
 const WRONG = [
-  ['a rule line defining a situation twice', '#rule-file', file('twice', '000000\n000000\n'), /Situation 00000 is being defined twice!/],
-  ['an image file with a wrong character', '#pattern-files', file('bad.img', '12\n3x\n'), /bad\.img/],
-  ['an RLE file that is not one', '#pattern-files', file('bad.rle', 'x = 2, y = 2\n2Z!\n'), /bad\.rle/],
+  ['a rule line defining a situation twice', '#rule-file', 'twice', '000000\n000000\n', ['-r', 'twice', '-i', `${EXAMPLES}/13-2.img`]],
+  ['an image file with a wrong character', '#pattern-files', 'bad.img', '12\n3x\n', ['-r', `${EXAMPLES}/rulekess`, '-i', 'bad.img']],
+  ['an RLE file with a state beyond 8', '#pattern-files', 'bad.rle', 'x = 2, y = 2\n2Z!\n', ['-r', `${EXAMPLES}/rulekess`, '-i', 'bad.rle']],
+  ['an RLE file without its header', '#pattern-files', 'headless.rle', '2A$2B!\n', ['-r', `${EXAMPLES}/rulekess`, '-i', 'headless.rle']],
 ];
 
-for (const [what, input, wrong, message] of WRONG) {
-  test(`${what} shows its message, and the run goes on as it was`, async () => {
+for (const [what, input, name, text, options] of WRONG) {
+  test(`${what} shows the batch tool's message, and the run goes on as it was`, async () => {
     await page.click('#step-n');
     await page.waitForFunction(() => window.kessarin.generation() === 100);
     const before = await state();
-    await page.setInputFiles(input, wrong);
-    assert.match(await errorText(), message);
+    await page.setInputFiles(input, file(name, text));
+    assert.equal(await errorText() + '\n', await batchMessage({ [name]: text }, options));
     assert.deepEqual(await state(), before);
     await page.click('#step');
     await page.waitForFunction((g) => window.kessarin.generation() === g, before.generation + 1);
@@ -96,7 +99,7 @@ test('a space too large for the browser is refused with a message', async () => 
   await page.fill('#space-width', '100000');
   await page.fill('#space-height', '100000');
   await page.click('#apply-space');
-  assert.match(await errorText(), /./);
+  assert.equal(await errorText(), 'Not enough memory for a space of 100000 x 100000 cells.');
   assert.deepEqual(await state(), before);
   assert.match(await page.textContent('#status-counters'), /200 × 200/);
 });

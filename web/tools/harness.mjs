@@ -5,7 +5,7 @@
 // web/web.mk sets (KESSARIN_SITE, KESSARIN_BATCH, CHROMIUM), with the
 // repository's defaults. Start reading at startServer.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtemp, rm, readFile, readdir } from 'node:fs/promises';
+import { mkdtemp, rm, readFile, readdir, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -66,6 +66,22 @@ export async function runBatch(args) {
     const files = {};
     for (const name of await readdir(folder)) files[name] = await readFile(join(folder, name), 'latin1');
     return { stdout, files };
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+}
+
+// What the batch tool writes on standard error when it fails on files
+// ({name: text}, written into a scratch folder where it runs) with args.
+export async function batchMessage(files, args) {
+  const folder = await mkdtemp(join(tmpdir(), 'kessarin-web-'));
+  try {
+    for (const [name, text] of Object.entries(files)) await writeFile(join(folder, name), text);
+    await promisify(execFile)(BATCH, ['-q', '-n', '0', ...args], { cwd: folder });
+    throw new Error(`kessarin-batch ${args.join(' ')} did not fail`);
+  } catch (error) {
+    if (error.code === undefined || typeof error.code !== 'number') throw error;
+    return error.stderr;
   } finally {
     await rm(folder, { recursive: true, force: true });
   }
