@@ -94,3 +94,27 @@ test('an RLE pattern placed as the batch tool places it, then run', async () => 
     await rm(folder, { recursive: true, force: true });
   }
 });
+
+test('on threads (a cross-origin isolated page) the cells are the same', async () => {
+  const isolated = await startServer();
+  try {
+    const threaded = await openPage(browser, isolated.url);
+    const rule = await exampleText('fountains/rules');
+    const result = await threaded.evaluate(async (text) => {
+      const k = window.kessarin;
+      await k.load({ rule: { name: 'rules', text }, space: [1000, 700] });
+      await k.random({ density: 0.4, seed: 3 });
+      await k.step(30);
+      return { isolated: window.crossOriginIsolated, status: document.querySelector('#status-counters').textContent,
+        image: await k.save(), counts: k.counts() };
+    }, rule);
+    assert.equal(result.isolated, true);
+    assert.match(result.status, /[2-9] threads/);
+    const { files } = await runBatch(['-r', `${EXAMPLES}/fountains/rules`, '--random', '0.4', '--seed', '3', '-s', '1000x700',
+      '-n', '30', '--every', '30', '-t', '1', '--save', 'g%06d.img']);
+    assert.equal(result.image, files['g000030.img']);
+    await threaded.context().close();
+  } finally {
+    await isolated.stop();
+  }
+});
