@@ -76,6 +76,28 @@ test('run, pause, step and step N by buttons, keys and the mouse buttons', async
   await waitForGeneration(() => document.querySelector('#status-run').textContent.includes('paused'));
 });
 
+test('a long Step N leaves the page answering, shows its progress, and the space bar stops it', async () => {
+  const rule = await (await fetch(new URL('examples/rulekess', server.url))).text();
+  await page.evaluate(async (text) => {
+    await window.kessarin.load({ rule: text, space: [1000, 1000] });
+    await window.kessarin.random({ density: 0.5, seed: 5 });
+  }, rule);
+  await page.fill('#step-count', '100000000');
+  await page.click('#step-n');
+  await waitForGeneration(() => window.kessarin.generation() > 0);
+  await page.click('#zoom-in'); // answered while the worker computes
+  await page.keyboard.press('l');
+  assert.ok(Number(new URL(page.url()).searchParams.get('zoom')) > 1);
+  await page.locator('#space').focus();
+  await page.keyboard.press(' ');
+  await page.waitForTimeout(500); // the pass under way ends
+  const stopped = await generation();
+  assert.ok(stopped < 100000000);
+  await page.waitForTimeout(300);
+  assert.equal(await generation(), stopped);
+  assert.match(await page.textContent('#status-run'), /paused/);
+});
+
 test('the rate slider keeps the run to its rate', async () => {
   await page.locator('#rate').evaluate((slider) => { // 10^(10/10) = 10 a second
     slider.value = '10';

@@ -233,15 +233,29 @@ export class App {
 
   pause() {
     this.running = false;
+    this.stepping = null;
     this.linkStale = true;
     this.updateStatus();
   }
 
-  // n generations (paused first), then the frame and the status.
-  async step(n = 1, { rings = this.rings } = {}) {
+  // n generations (paused first), then the frame and the status: in
+  // passes of about TICK_BUDGET_MS each, so that the page shows the way
+  // there. A Step N from the page (interruptible) ends early when the run
+  // is paused or run again meanwhile.
+  async step(n = 1, { interruptible = false } = {}) {
     if (this.running) this.pause();
-    const summary = await this.engine.call('tick', { generations: n, view: this.frameRequest(), rings });
-    this.take(summary);
+    const token = {};
+    this.stepping = token;
+    let left = n;
+    let summary = null;
+    do {
+      const generations = Math.min(left, this.batch);
+      summary = await this.engine.call('tick', { generations, view: this.frameRequest(), rings: this.rings });
+      if (generations > 0) this.adaptBatch(summary.stepMs, generations);
+      this.take(summary);
+      left -= generations;
+    } while (left > 0 && !(interruptible && (this.stepping !== token || this.running)));
+    if (this.stepping === token) this.stepping = null;
     return summary;
   }
 
@@ -261,6 +275,7 @@ export class App {
   toggleDisplay() {
     this.display = !this.display;
     this.ui.display.setAttribute('aria-pressed', String(this.display));
+    this.updateStatus();
     this.markDirty();
   }
 

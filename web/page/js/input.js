@@ -42,7 +42,7 @@ function bindButtons(app, ui) {
   const on = (id, action) => ui[id].addEventListener('click', guard(app, action));
   on('run', () => app.toggleRun());
   on('step', () => app.step(1));
-  on('step-n', () => app.step(stepCount(ui)));
+  on('step-n', () => app.step(stepCount(ui), { interruptible: true }));
   on('zoom-in', () => zoomCentre(app, ZOOM_STEP));
   on('zoom-out', () => zoomCentre(app, 1 / ZOOM_STEP));
   on('fit', () => { app.view.fit(); app.markDirty(); });
@@ -116,9 +116,9 @@ async function copyLink(app) {
 // Keys act unless a text field has the focus (Escape always does).
 function bindKeys(app, ui) {
   const keys = {
-    ' ': () => app.toggleRun(),
+    ' ': () => (app.stepping ? app.pause() : app.toggleRun()),
     n: () => app.step(1),
-    N: () => app.step(stepCount(ui)),
+    N: () => app.step(stepCount(ui), { interruptible: true }),
     '[': () => { app.setRate(sliderRate(rateSlider(app.rate) - 1)); showRate(app); },
     ']': () => { app.setRate(sliderRate(rateSlider(app.rate) + 1)); showRate(app); },
     '+': () => zoomCentre(app, ZOOM_STEP),
