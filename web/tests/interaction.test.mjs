@@ -31,7 +31,7 @@ afterEach(async () => {
 });
 
 const generation = () => page.evaluate(() => window.kessarin.generation());
-const waitForGeneration = (test) => page.waitForFunction(test, null, { timeout: 10000 });
+const waitForGeneration = (test, argument = null) => page.waitForFunction(test, argument, { timeout: 10000 });
 
 // The canvas point of the centre of cell (x, y) at the view's scale and
 // centre, read from the address that the page keeps up to date.
@@ -131,6 +131,30 @@ test('x highlights rings, v turns drawing off and on, s downloads the generation
   const [rle] = await Promise.all([page.waitForEvent('download'), page.click('#save-rle')]);
   assert.equal(rle.suggestedFilename(), 'kessarin-g000001.rle');
   assert.match(await readFile(await rle.path(), 'latin1'), /^#.*\n(#.*\n)*x = 200, y = 200, rule = /);
+});
+
+test('t downloads the plot\'s samples as the batch tool\'s CSV rows', async () => {
+  await page.locator('#space').focus();
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => document.querySelector('#status-counters').textContent.includes('rings of'));
+  for (let i = 1; i <= 3; ++i) {
+    await page.keyboard.press('n');
+    await waitForGeneration((g) => window.kessarin.generation() === g, i);
+  }
+  await page.fill('#step-count', '27');
+  await page.click('#step-n');
+  await waitForGeneration(() => window.kessarin.generation() === 30);
+  await page.locator('#space').focus();
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('t')]);
+  assert.equal(download.suggestedFilename(), 'kessarin-counts.csv');
+  const csv = (await readFile(await download.path(), 'latin1')).trim().split('\n');
+  const { files } = await runBatch(['-r', `${EXAMPLES}/rulekess`, '-i', `${EXAMPLES}/13-2.img`, '-n', '30', '--rings', '--stats', 's.csv']);
+  const batch = files['s.csv'].trim().split('\n');
+  assert.equal(csv[0], batch[0]);
+  const generations = csv.slice(1).map((row) => Number(row.split(',')[0]));
+  assert.deepEqual(generations.slice(0, 4), [0, 1, 2, 3]);
+  assert.equal(generations[generations.length - 1], 30);
+  for (const row of csv.slice(1)) assert.equal(row, batch[1 + Number(row.split(',')[0])]);
 });
 
 test('zooming keeps the cell under the pointer in its place; dragging pans; fit shows the whole space', async () => {
