@@ -8,7 +8,7 @@
 //   node web/tools/bench.mjs [--size N] [--generations N] [--rounds N]
 import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir, cpus } from 'node:os';
+import { tmpdir, cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { startServer, launchBrowser, openPage, BATCH } from './harness.mjs';
@@ -89,7 +89,7 @@ try {
   const n = median(native);
   const o = median(one);
   const t = median(team);
-  console.log(`Processor: ${processorName()}, ${cpus().length} cores seen (shared with other work)`);
+  console.log(`Processor: ${processorName()}, ${cpus().length} cores seen, load average ${loadavg()[0].toFixed(1)} at the end (other work shares them)`);
   console.log(`Random ${size} x ${size} soup (density ${DENSITY}) of a random complete rule; generations a second, medians of ${rounds}:`);
   console.log(`  kessarin-batch, 1 thread        ${n.toFixed(1)}`);
   console.log(`  Chromium, 1 thread (plain)      ${o.toFixed(1)}   ${(n / o).toFixed(2)} x the batch tool's time`);
