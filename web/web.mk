@@ -51,13 +51,19 @@ WEB_LDFLAGS := -O3 -msimd128 -fexceptions -Wl,--wrap=fopen,--wrap=open,--wrap=op
 # step's team can be had at once (a worker cannot wait for new workers to
 # start while it computes). The page asks for at most this many threads.
 WEB_THREADS := 8
-WEB_MT_LDFLAGS := $(WEB_LDFLAGS) -pthread -sPTHREAD_POOL_SIZE=$(WEB_THREADS) -sENVIRONMENT=worker
+# Memory grows with threads too: the page's code reads it afresh after
+# every call (engine_worker.js, heapU8), which is what the warning is about.
+WEB_MT_LDFLAGS := $(WEB_LDFLAGS) -pthread -sPTHREAD_POOL_SIZE=$(WEB_THREADS) -Wno-pthreads-mem-growth
 
 WEB_PAGE_FILES := $(patsubst web/page/%,$(WEB_SITE)/%,$(wildcard web/page/*.html web/page/*.css web/page/js/*.js))
 
-.PHONY: web setup-web web-serve web-bench web-test web-test-run web-shot web-npm
+.PHONY: web web-site setup-web web-serve web-bench web-test web-test-run web-shot web-npm
 
-web: setup-web $(WEB_SITE)/kessarin.js $(WEB_SITE)/kessarin-mt.js $(WEB_PAGE_FILES) $(WEB_SITE)/js/state_colors.js \
+# make web compiles JOBS sources at a time, like the other builds.
+web: setup-web
+	@$(MAKE) --no-print-directory -j $(JOBS) web-site
+
+web-site: $(WEB_SITE)/kessarin.js $(WEB_SITE)/kessarin-mt.js $(WEB_PAGE_FILES) $(WEB_SITE)/js/state_colors.js \
     $(WEB_SITE)/examples/rulekess
 
 setup-web:
@@ -66,29 +72,33 @@ setup-web:
 
 $(WEB_DIR)/st/%.o: %.cpp
 	@mkdir -p $(dir $@)
-	$(EMXX) $(WEB_CXXFLAGS) -c $< -o $@
+	@echo "em++ $<"
+	@$(EMXX) $(WEB_CXXFLAGS) -c $< -o $@
 
 $(WEB_DIR)/mt/%.o: %.cpp
 	@mkdir -p $(dir $@)
-	$(EMXX) $(WEB_CXXFLAGS) -pthread -c $< -o $@
+	@echo "em++ -pthread $<"
+	@$(EMXX) $(WEB_CXXFLAGS) -pthread -c $< -o $@
 
 $(WEB_SITE)/kessarin.js: $(WEB_ST_OBJECTS) web/web.mk
 	@mkdir -p $(dir $@)
-	$(EMXX) $(WEB_LDFLAGS) $(filter %.o,$^) -o $@
+	@echo "em++ -o $@"
+	@$(EMXX) $(WEB_LDFLAGS) $(filter %.o,$^) -o $@
 
 $(WEB_SITE)/kessarin-mt.js: $(WEB_MT_OBJECTS) web/web.mk
 	@mkdir -p $(dir $@)
-	$(EMXX) $(WEB_MT_LDFLAGS) $(filter %.o,$^) -o $@
+	@echo "em++ -pthread -o $@"
+	@$(EMXX) $(WEB_MT_LDFLAGS) $(filter %.o,$^) -o $@
 
 $(WEB_SITE)/%: web/page/%
 	@mkdir -p $(dir $@)
-	cp $< $@
+	@cp $< $@
 
 # The state colours of the window for the page and its worker, taken
 # from the engine's header so that there is one list of them.
 $(WEB_SITE)/js/state_colors.js: src/images/state_colors.h
 	@mkdir -p $(dir $@)
-	{ echo "// Made by make web from src/images/state_colors.h: the nine state colours."; \
+	@{ echo "// Made by make web from src/images/state_colors.h: the nine state colours."; \
 	  printf 'self.STATE_RGB = ['; \
 	  sed -n 's/^ *{\([0-9]*\), *\([0-9]*\), *\([0-9]*\)}.*/[\1, \2, \3], /p' $< | tr -d '\n'; \
 	  echo '];'; } > $@
@@ -96,8 +106,8 @@ $(WEB_SITE)/js/state_colors.js: src/images/state_colors.h
 
 # The examples as they are in the repository, every file of examples/.
 $(WEB_SITE)/examples/rulekess: $(shell find examples -type f)
-	rm -rf $(WEB_SITE)/examples
-	cp -r examples $(WEB_SITE)/examples
+	@rm -rf $(WEB_SITE)/examples
+	@cp -r examples $(WEB_SITE)/examples
 
 # PORT=N serves on that port; without it, on a free one. Either way the
 # address is printed.
@@ -122,7 +132,7 @@ web-test: setup-web
 	@if ! command -v emcc >/dev/null 2>&1 || ! [ -x /usr/bin/chromium ]; then \
 	    echo "The page's tests are skipped: they need emscripten (emcc) and /usr/bin/chromium" \
 	         "(bash scripts/setup-debian.sh web)"; \
-	else $(MAKE) --no-print-directory -j $(JOBS) web-test-run; fi
+	else $(MAKE) --no-print-directory web-test-run; fi
 
 web-test-run: web web-npm batch
 	$(WEB_RUN) node --test --test-concurrency=1 web/tests/
