@@ -31,13 +31,19 @@ afterEach(async () => {
 });
 
 const generation = () => page.evaluate(() => window.kessarin.generation());
+// The settings of the address, written at once by l and read in the page
+// (Playwright's idea of the address follows the page's history a moment
+// later).
+async function linkSettings() {
+  await page.keyboard.press('l');
+  return new URLSearchParams(await page.evaluate(() => location.search));
+}
 const waitForGeneration = (test, argument = null) => page.waitForFunction(test, argument, { timeout: 10000 });
 
 // The canvas point of the centre of cell (x, y) at the view's scale and
 // centre, read from the address that the page keeps up to date.
 async function cellPoint(x, y) {
-  await page.keyboard.press('l'); // writes the address now
-  const q = new URL(page.url()).searchParams;
+  const q = await linkSettings();
   const zoom = Number(q.get('zoom'));
   const [cx, cy] = q.get('center').split(',').map(Number);
   const box = await page.locator('#space').boundingBox();
@@ -86,8 +92,7 @@ test('a long Step N leaves the page answering, shows its progress, and the space
   await page.click('#step-n');
   await waitForGeneration(() => window.kessarin.generation() > 0);
   await page.click('#zoom-in'); // answered while the worker computes
-  await page.keyboard.press('l');
-  assert.ok(Number(new URL(page.url()).searchParams.get('zoom')) > 1);
+  assert.ok(Number((await linkSettings()).get('zoom')) > 1);
   await page.locator('#space').focus();
   await page.keyboard.press(' ');
   await page.waitForTimeout(500); // the pass under way ends
@@ -168,30 +173,28 @@ test('zooming keeps the cell under the pointer in its place; dragging pans; fit 
   await page.mouse.move(at.x, at.y);
   await page.waitForTimeout(100);
   assert.equal((await page.textContent('#status-hover')).split(':')[0], before.split(':')[0]);
-  await page.keyboard.press('l');
-  const zoomed = Number(new URL(page.url()).searchParams.get('zoom'));
+  const zoomed = Number((await linkSettings()).get('zoom'));
   assert.ok(zoomed > 10, `zoomed in to ${zoomed} pixels a cell`);
 
   await page.locator('#space').focus();
   await page.keyboard.press('+');
-  await page.keyboard.press('l');
-  assert.ok(Math.abs(Number(new URL(page.url()).searchParams.get('zoom')) - Math.min(64, zoomed * 1.5)) < 0.01, '+ zooms in by half');
+  const afterPlus = await linkSettings();
+  assert.ok(Math.abs(Number(afterPlus.get('zoom')) - Math.min(64, zoomed * 1.5)) < 0.01, '+ zooms in by half');
 
-  const centreBefore = new URL(page.url()).searchParams.get('center').split(',').map(Number);
+  const centreBefore = afterPlus.get('center').split(',').map(Number);
   await page.mouse.move(at.x, at.y);
   await page.mouse.down();
   await page.mouse.move(at.x + 100, at.y + 50, { steps: 5 });
   await page.mouse.up();
   assert.equal(await generation(), 0, 'a drag is no step');
-  await page.keyboard.press('l');
-  const centreAfter = new URL(page.url()).searchParams.get('center').split(',').map(Number);
-  const zoom = Number(new URL(page.url()).searchParams.get('zoom'));
+  const afterDrag = await linkSettings();
+  const centreAfter = afterDrag.get('center').split(',').map(Number);
+  const zoom = Number(afterDrag.get('zoom'));
   assert.ok(Math.abs(centreBefore[0] - centreAfter[0] - 100 / zoom) < 0.01, 'panned by 100 pixels to the right');
   assert.ok(Math.abs(centreBefore[1] - centreAfter[1] - 50 / zoom) < 0.01, 'and 50 down');
 
   await page.click('#fit');
-  await page.keyboard.press('l');
-  assert.equal(new URL(page.url()).searchParams.get('center'), '100,100');
+  assert.equal((await linkSettings()).get('center'), '100,100');
 });
 
 test('cells painted with the mouse are in the saved file; RLE pasted at the cursor lands there', async () => {

@@ -27,7 +27,7 @@ test('a link with a soup, a begin time, a generation, a rate and a view reproduc
   assert.equal(await page.textContent('#rate-value'), '100/s');
   assert.equal(await page.inputValue('#seed'), '99');
   await page.keyboard.press('l');
-  const written = new URL(page.url()).searchParams;
+  const written = new URLSearchParams(await page.evaluate(() => location.search));
   assert.equal(written.get('zoom'), '8');
   assert.equal(written.get('center'), '30.5,40');
   assert.equal(written.get('generation'), '35');
@@ -40,7 +40,7 @@ test('the address written by a run opens the same run', async () => {
   const page = await openPage(browser, server.url, '?example=parity');
   await page.evaluate(() => window.kessarin.step(64));
   await page.keyboard.press('l');
-  const link = page.url();
+  const link = await page.evaluate(() => location.href);
   const image = await page.evaluate(() => window.kessarin.save());
   const again = await openPage(browser, link, '');
   assert.equal(await again.evaluate(() => window.kessarin.generation()), 64);

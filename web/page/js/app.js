@@ -42,12 +42,13 @@ export class App {
     requestAnimationFrame((now) => this.tick(now));
   }
 
-  // The run loop, once a display frame: while running, asks for the
-  // generations due at the rate (or a pass of about TICK_BUDGET_MS at full
-  // speed) with a frame; while paused, a frame when something changed. One
-  // pass at a time is with the worker, so that the page never queues work.
-  tick(now) {
-    requestAnimationFrame((t) => this.tick(t));
+  // The run loop, once a display frame and after each pass while running:
+  // while running, asks for the generations due at the rate (or a pass of
+  // about TICK_BUDGET_MS at full speed) with a frame; while paused, a frame
+  // when something changed. One pass at a time is with the worker, so that
+  // the page never queues work.
+  tick(now, scheduled = true) {
+    if (scheduled) requestAnimationFrame((t) => this.tick(t));
     if (this.busy || !this.summary) return;
     const generations = this.running ? this.dueGenerations(now) : 0;
     if (generations > 0 || this.dirty) this.pass(generations);
@@ -75,7 +76,12 @@ export class App {
         this.take(summary);
       })
       .catch((error) => { this.pause(); this.showError(error.message); })
-      .finally(() => { this.busy = false; });
+      .finally(() => {
+        this.busy = false;
+        // Running, the next pass goes at once: waiting for the next display
+        // frame would leave the worker idle.
+        if (this.running) this.tick(performance.now(), false);
+      });
   }
 
   adaptBatch(stepMs, generations) {
@@ -238,12 +244,18 @@ export class App {
     this.updateStatus();
   }
 
-  // n generations (paused first), then the frame and the status: in
-  // passes of about TICK_BUDGET_MS each, so that the page shows the way
-  // there. A Step N from the page (interruptible) ends early when the run
-  // is paused or run again meanwhile.
+  // n generations (paused first), then the frame and the status. A Step N
+  // from the page (interruptible) goes in passes of about TICK_BUDGET_MS
+  // each, so that the page shows the way there, and ends early when the
+  // run is paused or run again meanwhile.
   async step(n = 1, { interruptible = false } = {}) {
     if (this.running) this.pause();
+    if (!interruptible) {
+      // One call for all of them (window.kessarin's step), then the frame.
+      const summary = await this.engine.call('tick', { generations: n, view: this.frameRequest(), rings: this.rings });
+      this.take(summary);
+      return summary;
+    }
     const token = {};
     this.stepping = token;
     let left = n;
