@@ -110,16 +110,17 @@ $(WEB_SITE)/examples/rulekess: $(shell find examples -type f)
 	@cp -r examples $(WEB_SITE)/examples
 
 # PORT=N serves on that port; without it, on a free one. Either way the
-# address is printed.
+# address is printed. PLAIN=1 leaves out the cross-origin isolation
+# headers (the page then runs on one thread, as from any static server).
 web-serve: web
-	python3 web/serve.py --root $(WEB_SITE) $(if $(PORT),--port $(PORT))
+	python3 web/serve.py --root $(WEB_SITE) $(if $(PORT),--port $(PORT)) $(if $(PLAIN),--plain)
 
 web-npm: setup-web
 	cd web && npm ci --no-audit --no-fund --ignore-scripts >/dev/null
 
-# What the page's scripts in web/tools and web/tests are told: the site,
+# What the page's scripts in web/tools and web/tests are told:
 # the batch tool (built in BUILD_DIR) and the browser.
-WEB_RUN := KESSARIN_SITE=$(WEB_SITE) KESSARIN_BATCH=$(BUILD_DIR)/kessarin-batch CHROMIUM=/usr/bin/chromium
+WEB_RUN := KESSARIN_BATCH=$(BUILD_DIR)/kessarin-batch CHROMIUM=/usr/bin/chromium
 
 # Generations a second in headless Chromium beside the batch tool's, in
 # one run.

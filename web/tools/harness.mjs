@@ -1,8 +1,8 @@
 // What the page's tests, its benchmark and its screenshot share: the page
-// served by web/serve.py on a free port of 127.0.0.1, Debian's Chromium
+// served by make web-serve (web/serve.py) on a free port of 127.0.0.1, Debian's Chromium
 // through playwright-core (headless, no browser of its own), and the batch
-// tool run in a scratch folder. Paths come from the environment that
-// web/web.mk sets (KESSARIN_SITE, KESSARIN_BATCH, CHROMIUM), with the
+// tool run in a scratch folder. The batch tool and the browser come from
+// the environment that web/web.mk sets (KESSARIN_BATCH, CHROMIUM), with the
 // repository's defaults. Start reading at startServer.
 import { spawn, execFile } from 'node:child_process';
 import { mkdtemp, rm, readFile, readdir, writeFile } from 'node:fs/promises';
@@ -13,25 +13,34 @@ import { promisify } from 'node:util';
 import { chromium } from 'playwright-core';
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const SITE = resolve(ROOT, process.env.KESSARIN_SITE || 'build-web/site');
+export const SITE = resolve(ROOT, 'build-web/site'); // what make web builds and make web-serve serves
 export const BATCH = resolve(ROOT, process.env.KESSARIN_BATCH || 'build/kessarin-batch');
 export const EXAMPLES = join(ROOT, 'examples');
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
-// Starts web/serve.py on a free port; resolves with {url, stop}. plain:
-// without the cross-origin isolation headers (one thread).
+// Starts make web-serve on a free port, as a person would (quiet, so that
+// its first line is the address); resolves with {url, stop}. plain:
+// without the cross-origin isolation headers (one thread). Its own process
+// group, so that stop ends make and the server it started.
 export async function startServer({ plain = false } = {}) {
-  const args = [join(ROOT, 'web/serve.py'), '--root', SITE, ...(plain ? ['--plain'] : [])];
-  const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const args = ['-s', '--no-print-directory', '-C', ROOT, 'web-serve', ...(plain ? ['PLAIN=1'] : [])];
+  const server = spawn('make', args, { stdio: ['ignore', 'pipe', 'inherit'], detached: true });
   const url = await new Promise((resolveUrl, reject) => {
     server.once('error', reject);
-    server.once('exit', (code) => reject(new Error(`web/serve.py ended with status ${code}`)));
-    server.stdout.once('data', (data) => resolveUrl(String(data).trim()));
+    server.once('exit', (code) => reject(new Error(`make web-serve ended with status ${code}`)));
+    // The address is the first line that is one (make web may say what it
+    // compiled first).
+    let seen = '';
+    server.stdout.on('data', (data) => {
+      seen += String(data);
+      const line = seen.split('\n').find((l) => l.startsWith('http://127.0.0.1:'));
+      if (line) resolveUrl(line.trim());
+    });
   });
   const stop = () => new Promise((done) => {
     if (server.exitCode !== null) return done();
     server.once('exit', done);
-    server.kill('SIGTERM');
+    process.kill(-server.pid, 'SIGTERM');
   });
   return { url, stop };
 }
