@@ -141,6 +141,7 @@ function bindKeys(app, ui) {
     o: () => ui.example.focus(),
     u: () => ui['rule-file'].click(),
     i: () => ui['pattern-files'].click(),
+    P: () => ui['paste-file'].click(),
     a: () => app.applySpace(),
     g: () => app.soup(),
     Escape: () => { app.hideError(); app.selection = null; if (app.tool) app.setTool(app.tool); app.render(); },
