@@ -112,7 +112,10 @@ export class App {
       this.plot.draw();
       this.lastPlotDraw = now;
     }
-    if (generationMoved) this.linkStale = true;
+    if (generationMoved) {
+      this.linkStale = true;
+      if (this.cursor && !this.hovering) this.hover(this.cursor).catch(() => {}); // its state may have changed
+    }
     this.render();
   }
 
@@ -457,6 +460,8 @@ export class App {
     } finally {
       this.hovering = false;
     }
+    // The pointer moved on while the worker answered: ask for where it is.
+    if (this.cursor && (this.cursor.x !== cell.x || this.cursor.y !== cell.y)) this.hover(this.cursor);
   }
 
   showError(message) {
