@@ -20,16 +20,19 @@ WEB_NODE_PATH := /usr/share/nodejs:/usr/lib/nodejs
 EMXX := NODE_PATH=$(WEB_NODE_PATH) em++
 
 # The sources of the C interface's library, as CMakeLists.txt gathers them:
-# the engine with the library's console (src/capi/library_console.cpp) in
-# place of the programs', the C interface but for its fopen wrappers (a
-# shared library's), and the batch tool's random fill and counts.
-WEB_ENGINE_SOURCES := $(filter-out src/space/step_rows.cpp src/system/console.cpp src/capi/stream_wrappers.cpp, \
+# the engine's and the interface's.
+WEB_ENGINE_SOURCES := $(filter-out src/space/step_rows.cpp, \
     $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) \
-    src/driver/space_info.cpp src/batch/random_fill.cpp src/batch/sample_counts.cpp $(wildcard web/wasm/*.cpp)
+    $(wildcard web/wasm/*.cpp)
 VERSION := $(shell sed -n 's/^project.kessarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Exceptions on: the C interface turns the engine's fatal ends and a failed
 # allocation into statuses by catching them.
 WEB_CXXFLAGS := -std=c++20 -O3 -DNDEBUG -msimd128 -fexceptions -DKESSARIN_VERSION='"$(VERSION)"' -Isrc -Iinclude -MMD -MP
+# The list of sources as a file, rewritten when it changes, so that a
+# source added or gone links the modules again.
+WEB_SOURCES_LIST := $(WEB_DIR)/sources.list
+$(shell mkdir -p $(WEB_DIR) && { echo '$(WEB_ENGINE_SOURCES)' | cmp -s - $(WEB_SOURCES_LIST) || \
+    echo '$(WEB_ENGINE_SOURCES)' > $(WEB_SOURCES_LIST); })
 WEB_ST_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/st/%.o,$(WEB_ENGINE_SOURCES))
 WEB_MT_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/mt/%.o,$(WEB_ENGINE_SOURCES))
 
@@ -38,13 +41,13 @@ WEB_MT_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/mt/%.o,$(WEB_ENGINE_SOURCES))
 WEB_PAREN := (
 WEB_EXPORTS := $(shell grep -oE ' \**kessarin_[a-z_]+[$(WEB_PAREN)]' include/kessarin/kessarin.h | \
     sed 's/[^a-z_]//g; s/^/_/' | sort -u | tr '\n' ',')_malloc,_free
-# fopen, open and openat wrapped: web/wasm/missing_calls.cpp opens the
-# texts the C interface puts into unnamed files, and refuses O_TMPFILE. MODULARIZE: the worker makes the
+# openat and madvise wrapped: web/wasm/missing_calls.cpp refuses
+# O_TMPFILE and MADV_DONTNEED, which emscripten only pretends to do. MODULARIZE: the worker makes the
 # module with createKessarin(); 64-bit
 # integers as BigInt (generations, seeds, counts); growing
 # memory up to wasm32's 4 GiB, so that a space too large fails as a
 # refused allocation (a message) and not as an abort.
-WEB_LDFLAGS := -O3 -msimd128 -fexceptions -Wl,--wrap=fopen,--wrap=open,--wrap=openat -sMODULARIZE=1 -sEXPORT_NAME=createKessarin -sENVIRONMENT=worker \
+WEB_LDFLAGS := -O3 -msimd128 -fexceptions -Wl,--wrap=openat,--wrap=madvise -sMODULARIZE=1 -sEXPORT_NAME=createKessarin -sENVIRONMENT=worker \
     -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sWASM_BIGINT=1 -sEXPORTED_FUNCTIONS=$(WEB_EXPORTS) \
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stackSave,stackRestore -sINCOMING_MODULE_JS_API=print,printErr,locateFile,mainScriptUrlOrBlob
 # The threaded module starts its pool of workers with the module, so that a
@@ -80,12 +83,12 @@ $(WEB_DIR)/mt/%.o: %.cpp
 	@echo "em++ -pthread $<"
 	@$(EMXX) $(WEB_CXXFLAGS) -pthread -c $< -o $@
 
-$(WEB_SITE)/kessarin.js: $(WEB_ST_OBJECTS) web/web.mk
+$(WEB_SITE)/kessarin.js: $(WEB_ST_OBJECTS) web/web.mk $(WEB_SOURCES_LIST)
 	@mkdir -p $(dir $@)
 	@echo "em++ -o $@"
 	@$(EMXX) $(WEB_LDFLAGS) $(filter %.o,$^) -o $@
 
-$(WEB_SITE)/kessarin-mt.js: $(WEB_MT_OBJECTS) web/web.mk
+$(WEB_SITE)/kessarin-mt.js: $(WEB_MT_OBJECTS) web/web.mk $(WEB_SOURCES_LIST)
 	@mkdir -p $(dir $@)
 	@echo "em++ -pthread -o $@"
 	@$(EMXX) $(WEB_MT_LDFLAGS) $(filter %.o,$^) -o $@

@@ -56,7 +56,7 @@ test('the default example, shown when the page opens, at generations 0 and 140',
 });
 
 const SOUPS = [
-  { seed: '1', density: 0.3, region: [0, 0], space: [200, 200] },
+  { seed: '1', density: 0.3, region: [600, 500], space: [1024, 1100] }, // planes past 4 MiB: cleared by pages
   { seed: '7', density: 0.5, region: [120, 80], space: [160, 120] },
   { seed: '18446744073709551615', density: 0.1, region: [37, 53], space: [90, 70] },
 ];
