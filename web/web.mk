@@ -139,7 +139,7 @@ web-test: setup-web
 	else $(MAKE) --no-print-directory web-test-run; fi
 
 web-test-run: web web-npm batch
-	$(WEB_RUN) node --test --test-concurrency=1 web/tests/
+	$(WEB_RUN) node --test --test-concurrency=1 web/tests/*.test.mjs
 
 # The README's screenshot of the page.
 web-shot: web web-npm
