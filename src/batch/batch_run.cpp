@@ -78,7 +78,7 @@ void prepare_outputs(batch_run* run) {
     if (!options->png_pattern.text.empty()) set_up_picture_rows(&run->info, options->cell_pixels, &run->picture);
     if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
     if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->info.space_width) * run->info.space_height, 0);
-    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings);
+    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings, run->cycles);
 }
 
 // The image file and picture of a sample, by their names.
@@ -95,33 +95,48 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
 }
 
-// Counts and records the current generation as sample number; first is 1
-// for the first generation, which nothing changed.
-void take_sample(batch_run* run, int64_t number, int64_t generation, int first, int last) {
+}  // namespace
+
+void count_sample(batch_run* run, int64_t generation, int first) {
     sample_counts* counts = &run->counts;
     counts->generation = generation;
-    if (run->counts_wanted) {
-        if (first) {
-            counts->changed = 0;
-            count_states(&run->info, run->cells, counts);
-        } else if (run->counts_follow) {
-            count_changes(&run->info, run->cells, &run->memory, counts);
-        } else {
-            counts->changed = count_changed_cells(&run->info, run->cells, &run->memory);
-            count_states(&run->info, run->cells, counts);
-        }
-        if (run->options->rings) {
-            compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
-            count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
-        }
+    counts->cycle_start = run->cycles && run->finder.period > 0 ? run->options->begin + run->finder.start : 0;
+    counts->cycle_period = run->cycles ? run->finder.period : 0;
+    const int64_t steps = run->steps_since_count;
+    run->steps_since_count = 0;
+    if (!run->counts_wanted || (!first && steps == 0)) return;
+    if (first) {
+        counts->changed = 0;
+        count_states(&run->info, run->cells, counts);
+    } else if (run->counts_follow && steps == 1) {
+        count_changes(&run->info, run->cells, &run->memory, counts);
+    } else {
+        counts->changed = count_changed_cells(&run->info, run->cells, &run->memory);
+        count_states(&run->info, run->cells, counts);
     }
+    if (run->options->rings) {
+        compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
+        count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
+    }
+}
+
+void write_sample(batch_run* run, int64_t number, int last) {
+    const sample_counts* counts = &run->counts;
     // Rows on standard output may share the terminal with the bar: it
     // steps aside for them and comes back at its next drawing.
     if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
-    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
+    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings, run->cycles);
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
-    write_sample_files(run, generation);
+    write_sample_files(run, counts->generation);
 }
+
+void step_run(batch_run* run) {
+    compute_generation_on_team(&run->info, run->cells, run->rule_table.data(), &run->memory, run->team);
+    exchange_planes(&run->info);
+    ++run->steps_since_count;
+}
+
+namespace {
 
 // The plot's heading: the rule file and the images, or the density and
 // seed of the random fill.
@@ -148,8 +163,8 @@ void finish_outputs(batch_run* run) {
         end_run(run);
     }
     if (run->last_row_only) {
-        write_stats_header(stdout, run->options->rings);
-        write_stats_row(stdout, &run->counts, run->options->rings);
+        write_stats_header(stdout, run->options->rings, run->cycles);
+        write_stats_row(stdout, &run->counts, run->options->rings, run->cycles);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             write_message("Standard output cannot be written.\n");
             end_process(1);
@@ -170,6 +185,9 @@ void set_up_space(batch_run* run, const batch_options* options) {
     run->stats = {};
     run->stats_stream = nullptr;
     run->bar = {};
+    run->counts = {};
+    run->steps_since_count = 0;
+    run->cycles = options->find_cycles || options->until_cycle;
     run->rule_table.assign(NUM_SITUATIONS, 0);
     // The exported table and the RLE files of one run name the same rule,
     // so that a viewer finds the table by the name in the header.
@@ -223,18 +241,7 @@ void run_batch(const batch_options* options) {
     run.team = start_step_team(options->threads);
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
-    int64_t number = 0;
-    take_sample(&run, number++, options->begin, 1, options->generations == 0);
-    for (int64_t done = 0; done < options->generations;) {
-        ++done;  // counted here, so that the last generation of any N is no overflow
-        compute_generation_on_team(&run.info, run.cells, run.rule_table.data(), &run.memory, run.team);
-        exchange_planes(&run.info);
-        const int last = done == options->generations;
-        if (last || (done % options->every == 0 && !run.last_row_only)) {
-            take_sample(&run, number++, options->begin + done, 0, last);
-        }
-        show_progress(&run.bar, done);
-    }
+    run_generations(&run);
     stop_step_team(run.team);
     finish_outputs(&run);
     // The arrays of allocate_cell_arrays belong to this frame for the whole
