@@ -82,6 +82,13 @@ void remove(cycle_finder* f, int64_t generation) {
     f->table[s] = -1;
 }
 
+// A table of at least twice size slots, a power of two, all empty.
+void clear_table(cycle_finder* f, size_t size) {
+    size_t slots = 2;
+    while (slots < 2 * size) slots *= 2;
+    f->table.assign(slots, -1);
+}
+
 // Makes room for one more generation: the ring doubles (up to the
 // window) and the table is rebuilt at twice the ring's size.
 void grow(cycle_finder* f) {
@@ -90,7 +97,7 @@ void grow(cycle_finder* f) {
     std::vector<plane_hash> ring(size);
     for (int64_t g = 0; g <= f->newest; ++g) ring[static_cast<size_t>(g) % size] = hash_of(f, g);
     f->ring.swap(ring);
-    f->table.assign(size * 2, -1);
+    clear_table(f, size);
     for (int64_t g = 0; g <= f->newest; ++g) insert(f, g);
 }
 
@@ -147,7 +154,7 @@ void start_cycle_finder(cycle_finder* finder, int64_t cells, int64_t window) {
     finder->cells = cells;
     finder->window = window < 2 ? 2 : window;
     finder->ring.assign(finder->window < 1024 ? static_cast<size_t>(finder->window) : 1024, plane_hash{0, 0});
-    finder->table.assign(finder->ring.size() * 2, -1);
+    clear_table(finder, finder->ring.size());
 }
 
 cycle_event observe_generation(cycle_finder* finder, int64_t generation, plane_hash hash, const int32_t* plane) {
