@@ -1,92 +1,137 @@
 // The plane hashes and the window of hashes in which a repeat is looked
-// for. The weights are the finaliser of SplitMix64 over the cell's index
-// mixed with one of two seeds: a few multiplications a changed cell, and
-// no table.
+// for. A hash is a weighted sum of the states: the weights of a cell are
+// table entries of its place in a block of HASH_BLOCK cells mixed with a
+// key of the block (plane_hash_rows.h), so that a changed cell costs a few
+// vector lanes and no division.
 #include "space/cycle_finder.h"
 
 #include <cstring>
 
+#include "space/plane_hash_rows.h"
 #include "space/step_tiles.h"
 
 namespace {
 
-constexpr uint64_t SEED_A = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t SEED_B = 0xD1B54A32D192ED03ull;
-
-// A pseudo-random weight of cell index i under seed.
-inline uint64_t weigh(uint64_t i, uint64_t seed) {
-    uint64_t z = i * 0xBF58476D1CE4E5B9ull + seed;
+// SplitMix64's output for state z.
+uint64_t mix(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
 
+constexpr uint64_t GOLDEN = 0x9E3779B97F4A7C15ull;
+
+// The tables, made once from fixed seeds: every machine hashes alike.
+const hash_tables* get_tables() {
+    static const hash_tables* tables = [] {
+        static hash_tables t;
+        uint64_t z = 0x5EED0F0C1C1E5ull;
+        for (auto& words : t.words) {
+            for (uint32_t& word : words) word = static_cast<uint32_t>(mix(z += GOLDEN) >> 16);
+        }
+        return &t;
+    }();
+    return tables;
+}
+
+// The four keys of a block, and which block they are for: runs of cells
+// in one block (the spans of a row, mostly) find them once.
+struct block_keys {
+    uint64_t block = ~uint64_t{0};
+    uint32_t keys[4];
+};
+
+void find_keys(uint64_t block, block_keys* cache) {
+    if (cache->block == block) return;
+    cache->block = block;
+    const uint64_t low = mix((block + 1) * GOLDEN);
+    const uint64_t high = mix(low ^ GOLDEN);
+    cache->keys[0] = static_cast<uint32_t>(low);
+    cache->keys[1] = static_cast<uint32_t>(low >> 32);
+    cache->keys[2] = static_cast<uint32_t>(high);
+    cache->keys[3] = static_cast<uint32_t>(high >> 32);
+}
+
 // Adds the change of the cells [start, start + length) from before to
-// now to hash.
-void add_span(const int32_t* now, const int32_t* before, int64_t start, int32_t length, plane_hash* hash) {
-    uint64_t a = 0, b = 0;
-    for (int64_t i = start; i < start + length; ++i) {
-        if (now[i] == before[i]) continue;
-        const uint64_t d = static_cast<uint64_t>(static_cast<int64_t>(now[i]) - before[i]);
-        a += weigh(static_cast<uint64_t>(i), SEED_A) * d;
-        b += weigh(static_cast<uint64_t>(i), SEED_B) * d;
+// now (whole planes) to sums, block by block.
+void add_cells(const int32_t* now, const int32_t* before, int64_t start, int64_t length, block_keys* cache,
+               uint32_t sums[4]) {
+    const hash_tables* tables = get_tables();
+    while (length > 0) {
+        const int32_t first = static_cast<int32_t>(start % HASH_BLOCK);
+        const int32_t n = static_cast<int32_t>(length < HASH_BLOCK - first ? length : HASH_BLOCK - first);
+        find_keys(static_cast<uint64_t>(start / HASH_BLOCK), cache);
+        add_hash_run(now + start, before + start, n, tables, first, cache->keys, sums);
+        start += n;
+        length -= n;
     }
-    hash->a += a;
-    hash->b += b;
+}
+
+// hash moved on by the four sums: each 64-bit hash is two of them.
+void add_sums(const uint32_t sums[4], plane_hash* hash) {
+    auto add = [](uint64_t h, uint32_t low, uint32_t high) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(h >> 32) + high) << 32) |
+               static_cast<uint32_t>(static_cast<uint32_t>(h) + low);
+    };
+    hash->a = add(hash->a, sums[0], sums[1]);
+    hash->b = add(hash->b, sums[2], sums[3]);
 }
 
 // The table slot where a hash's search begins; the table's size is a
-// power of two.
-size_t home_slot(const cycle_finder* f, plane_hash h) {
-    return static_cast<size_t>(h.a ^ (h.b >> 17)) & (f->table.size() - 1);
+// power of two, and the first hash is a sum of random weights already.
+size_t home_slot(const cycle_finder* f, uint64_t a) {
+    return static_cast<size_t>(a) & (f->table.size() - 1);
 }
 
 plane_hash hash_of(const cycle_finder* f, int64_t generation) {
     return f->ring[static_cast<size_t>(generation) % f->ring.size()];
 }
 
-// The latest generation in the window with hash h, or -1.
+// The latest generation in the window with hash h, or -1. The slots hold
+// the first hash beside the generation, so that a search reads the ring
+// only where that one matches.
 int64_t look_up(const cycle_finder* f, plane_hash h) {
     const size_t mask = f->table.size() - 1;
     int64_t found = -1;
-    for (size_t s = home_slot(f, h);; s = (s + 1) & mask) {
-        const int64_t g = f->table[s];
-        if (g < 0) return found;
-        if (g > found && hash_of(f, g) == h) found = g;
+    for (size_t s = home_slot(f, h.a);; s = (s + 1) & mask) {
+        const hash_slot slot = f->table[s];
+        if (slot.generation < 0) return found;
+        if (slot.a == h.a && slot.generation > found && hash_of(f, slot.generation) == h) found = slot.generation;
     }
 }
 
 void insert(cycle_finder* f, int64_t generation) {
     const size_t mask = f->table.size() - 1;
-    size_t s = home_slot(f, hash_of(f, generation));
-    while (f->table[s] >= 0) s = (s + 1) & mask;
-    f->table[s] = generation;
+    const uint64_t a = hash_of(f, generation).a;
+    size_t s = home_slot(f, a);
+    while (f->table[s].generation >= 0) s = (s + 1) & mask;
+    f->table[s] = hash_slot{a, generation};
 }
 
 // Takes generation out of the table (linear probing: the entries after
 // it in its run move back where their search would miss them).
 void remove(cycle_finder* f, int64_t generation) {
     const size_t mask = f->table.size() - 1;
-    size_t s = home_slot(f, hash_of(f, generation));
-    while (f->table[s] != generation) s = (s + 1) & mask;
+    size_t s = home_slot(f, hash_of(f, generation).a);
+    while (f->table[s].generation != generation) s = (s + 1) & mask;
     for (size_t next = (s + 1) & mask;; next = (next + 1) & mask) {
-        const int64_t g = f->table[next];
-        if (g < 0) break;
-        const size_t home = home_slot(f, hash_of(f, g));
-        // g may fill the hole at s when its home is not in (s, next].
+        const hash_slot slot = f->table[next];
+        if (slot.generation < 0) break;
+        const size_t home = home_slot(f, slot.a);
+        // The entry may fill the hole at s when its home is not in (s, next].
         if (((next - home) & mask) >= ((next - s) & mask)) {
-            f->table[s] = g;
+            f->table[s] = slot;
             s = next;
         }
     }
-    f->table[s] = -1;
+    f->table[s] = hash_slot{0, -1};
 }
 
 // A table of at least twice size slots, a power of two, all empty.
 void clear_table(cycle_finder* f, size_t size) {
     size_t slots = 2;
     while (slots < 2 * size) slots *= 2;
-    f->table.assign(slots, -1);
+    f->table.assign(slots, hash_slot{0, -1});
 }
 
 // Makes room for one more generation: the ring doubles (up to the
@@ -118,13 +163,18 @@ int same_plane(const cycle_finder* f, const int32_t* plane) {
 }  // namespace
 
 plane_hash hash_plane(const int32_t* plane, int64_t cells) {
-    uint64_t a = 0, b = 0;
-    for (int64_t i = 0; i < cells; ++i) {
-        const uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(plane[i]));
-        a += weigh(static_cast<uint64_t>(i), SEED_A) * s;
-        b += weigh(static_cast<uint64_t>(i), SEED_B) * s;
+    static const int32_t zeros[HASH_BLOCK] = {};
+    uint32_t sums[4] = {0, 0, 0, 0};
+    const hash_tables* tables = get_tables();
+    for (int64_t start = 0; start < cells; start += HASH_BLOCK) {
+        const int32_t n = static_cast<int32_t>(cells - start < HASH_BLOCK ? cells - start : HASH_BLOCK);
+        block_keys keys;
+        find_keys(static_cast<uint64_t>(start / HASH_BLOCK), &keys);
+        add_hash_run(plane + start, zeros, n, tables, 0, keys.keys, sums);
     }
-    return plane_hash{a, b};
+    plane_hash hash{0, 0};
+    add_sums(sums, &hash);
+    return hash;
 }
 
 void update_plane_hash(const space_info* info, const int32_t* cells, const step_memory* memory,
@@ -135,6 +185,8 @@ void update_plane_hash(const space_info* info, const int32_t* cells, const step_
     const tile_row_changes* rows = find_changed_rows(memory);
     const tile_box* boxes = find_changed_boxes(memory);
     const tile_span* spans = find_changed_row_spans(memory);
+    uint32_t sums[4] = {0, 0, 0, 0};
+    block_keys keys;
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
         if (rows[ty].count == 0) continue;
         for (int32_t tx = rows[ty].first; tx <= rows[ty].last; ++tx) {
@@ -143,10 +195,11 @@ void update_plane_hash(const space_info* info, const int32_t* cells, const step_
             for (int32_t by = boxes[tile].y0; by < boxes[tile].y1; ++by) {
                 const tile_span span = spans[tile * TILE_HEIGHT + by];
                 const int64_t y = begin_of_tile_row(ty) + by;
-                if (span.x1 > span.x0) add_span(now, before, y * width + tx * TILE_WIDTH + span.x0, span.x1 - span.x0, hash);
+                if (span.x1 > span.x0) add_cells(now, before, y * width + tx * TILE_WIDTH + span.x0, span.x1 - span.x0, &keys, sums);
             }
         }
     }
+    add_sums(sums, hash);
 }
 
 void start_cycle_finder(cycle_finder* finder, int64_t cells, int64_t window) {

@@ -17,10 +17,11 @@
 #include "driver/space_info.h"
 #include "space/step_memory.h"
 
-// Two independent hashes of a plane: each is the sum, modulo 2^64, of the
-// states weighted by a pseudo-random 64-bit weight of the cell's index
-// (two different weight functions), so that a cell's change from a to b
-// adds (b - a) times its weights.
+// Two independent 64-bit hashes of a plane. Each is two 32-bit sums side
+// by side, modulo 2^32, of the states weighted by pseudo-random weights
+// of the cell's index (four independent weights a cell), so that a
+// cell's change from s to t adds (t - s) times its weights: the hash of a
+// generation follows from the one before by its changed cells alone.
 struct plane_hash {
     uint64_t a;
     uint64_t b;
@@ -41,7 +42,7 @@ void update_plane_hash(const space_info* info, const int32_t* cells, const step_
                        plane_hash* hash);
 
 // Generations whose hashes are kept to find a repeat: cycles of a longer
-// period are not found. 2^18 generations cost at most 8 MiB of hashes.
+// period are not found. 2^18 generations cost at most 12 MiB of hashes.
 constexpr int64_t CYCLE_WINDOW = int64_t{1} << 18;
 
 // What observe_generation learnt from one generation.
@@ -51,6 +52,13 @@ enum cycle_event {
     CYCLE_CONFIRMED,  // the cycle is certain: start and period are set
 };
 
+// A slot of the finder's table: a generation in the window and its first
+// hash; generation -1 is empty.
+struct hash_slot {
+    uint64_t a;
+    int64_t generation;
+};
+
 // The finder's state, owned by the front end for one run over one space.
 // Generations are counted from the first one observed (0).
 struct cycle_finder {
@@ -58,7 +66,7 @@ struct cycle_finder {
     int64_t window = CYCLE_WINDOW;
     int64_t newest = -1;      // the last generation observed
     std::vector<plane_hash> ring;  // hashes of generation g at g % ring.size()
-    std::vector<int64_t> table;    // generations by hash, open addressing; -1 empty
+    std::vector<hash_slot> table;  // generations by hash, open addressing
     int64_t candidate = -1;   // the generation whose plane is kept, or -1
     int64_t candidate_period = 0;
     std::vector<int32_t> copy;     // the kept plane
