@@ -99,3 +99,10 @@ int confirm_cycle_candidate(cycle_finder* finder, const int32_t* plane);
 inline int64_t find_cycle_phase(const cycle_finder* finder, int64_t generation) {
     return finder->start + (generation - finder->start) % finder->period;
 }
+
+// For a front end that steps n generations at a call (the C interface's
+// step of N generations): once the cycle is confirmed, the current
+// generation n generations on is reached by this many steps.
+inline int64_t count_cycle_steps(const cycle_finder* finder, int64_t n) {
+    return n % finder->period;
+}
