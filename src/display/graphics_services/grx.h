@@ -93,6 +93,14 @@ void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* v
 // colours, the background behind each glyph.
 void GrDrawString(const char* text, int length, int x, int y, const GrTextOption* option);
 
+// Sets what the drivers call just before the screen is seen: before each
+// frame the window may present (at most some 60 a second, whether the
+// screen changed or not) and before each shot of the memory driver. A
+// program draws there what need be right only when it is seen, such as a
+// counter that changes every generation, instead of at every change.
+// hook null: nothing is called. Kept across graphics modes.
+void GrSetPresentHook(void (*hook)(void* context), void* context);
+
 // The width of length characters of text in a proportional font.
 int GrProportionalTextWidth(const GrFont* font, const char* text, int length, int type);
 
