@@ -11,6 +11,7 @@
 
 #include "space/cell_space.h"
 #include "space/cycle_finder.h"
+#include "space/plane_hash_rows.h"
 #include "support/bare_space.h"
 #include "support/twin_space.h"
 
@@ -57,6 +58,39 @@ TEST(CycleFinder, TwoPlanesThatDifferInOneCellHashApart) {
             EXPECT_NE(h.a, base.a) << cell << " " << state;
             EXPECT_NE(h.b, base.b) << cell << " " << state;
         }
+    }
+}
+
+TEST(CycleFinder, EveryLoopSumsTheSameOverFourByteAndByteCells) {
+    std::mt19937 random(3);
+    static hash_tables tables;
+    for (auto& words : tables.words) {
+        for (uint32_t& word : words) word = static_cast<uint32_t>(random());
+    }
+    const uint32_t keys[4] = {0x12345678u, 0x9abcdef0u, 0x0f1e2d3cu, 0x4b5a6978u};
+    for (int32_t length = 0; length <= 70; ++length) {
+        const int32_t first = static_cast<int32_t>(random() % (HASH_BLOCK - length + 1));
+        std::vector<int32_t> now(length), before(length);
+        std::vector<uint8_t> now_bytes(length), before_bytes(length);
+        for (int32_t x = 0; x < length; ++x) {
+            now[x] = static_cast<int32_t>(random() % 9);
+            before[x] = random() % 3 == 0 ? now[x] : static_cast<int32_t>(random() % 9);
+            now_bytes[x] = static_cast<uint8_t>(now[x]);
+            before_bytes[x] = static_cast<uint8_t>(before[x]);
+        }
+        uint32_t expected[4] = {1, 2, 3, 4};
+        add_hash_run_portable(now.data(), before.data(), length, &tables, first, keys, expected);
+        using loop = void (*)(const uint8_t*, const uint8_t*, int32_t, const hash_tables*, int32_t, const uint32_t*,
+                              uint32_t*);
+        const loop byte_loops[] = {add_hash_run_bytes_portable, add_hash_run_bytes};
+        for (loop byte_loop : byte_loops) {
+            uint32_t sums[4] = {1, 2, 3, 4};
+            byte_loop(now_bytes.data(), before_bytes.data(), length, &tables, first, keys, sums);
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(sums[k], expected[k]) << length << " " << k;
+        }
+        uint32_t sums[4] = {1, 2, 3, 4};
+        add_hash_run(now.data(), before.data(), length, &tables, first, keys, sums);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(sums[k], expected[k]) << "four-byte vector loop, " << length;
     }
 }
 

@@ -1,8 +1,12 @@
 // The portable loop of the plane hashes, and the choice of the loop.
 #include "space/plane_hash_rows.h"
 
-void add_hash_run_portable(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
-                           int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
+namespace {
+
+// The portable sums over cells of either width.
+template <typename cell>
+void add_run(const cell* now, const cell* before, int32_t length, const hash_tables* tables, int32_t first,
+             const uint32_t keys[4], uint32_t sums[4]) {
     uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (int32_t x = 0; x < length; ++x) {
         const uint32_t d = static_cast<uint32_t>(now[x]) - static_cast<uint32_t>(before[x]);
@@ -16,6 +20,30 @@ void add_hash_run_portable(const int32_t* now, const int32_t* before, int32_t le
     sums[1] += s1;
     sums[2] += s2;
     sums[3] += s3;
+}
+
+}  // namespace
+
+void add_hash_run_portable(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
+                           int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
+    add_run(now, before, length, tables, first, keys, sums);
+}
+
+void add_hash_run_bytes_portable(const uint8_t* now, const uint8_t* before, int32_t length,
+                                 const hash_tables* tables, int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
+    add_run(now, before, length, tables, first, keys, sums);
+}
+
+void add_hash_run_bytes(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
+                        int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && length >= 16) {
+        add_hash_run_bytes_avx2(now, before, length, tables, first, keys, sums);
+        return;
+    }
+#endif
+    add_hash_run_bytes_portable(now, before, length, tables, first, keys, sums);
 }
 
 void add_hash_run(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
