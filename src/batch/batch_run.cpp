@@ -14,6 +14,7 @@
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
+#include "space/ring_groups.h"
 #include "system/console.h"
 
 namespace {
@@ -116,7 +117,9 @@ void count_sample(batch_run* run, int64_t generation, int first) {
     }
     if (run->options->rings) {
         compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
-        count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
+        const ring_group_count rings = count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data());
+        counts->rings = rings.groups;
+        counts->ring_cells = rings.cells;
     }
 }
 
