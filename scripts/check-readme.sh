@@ -56,6 +56,8 @@ make bench ARGS=--benchmark_filter=scan
 scripts/bench-main-loop.sh
 scripts/bench-threads.sh
 BASE=/path/to/other/kessarin scripts/bench-long-run.sh
+BASE=/path/to/other/kessarin-batch scripts/bench-cycles.sh
+BASE=/path/to/other/kessarin scripts/bench-time-counter.sh
 scripts/bench-window.sh
 scripts/bench-memory.sh
 scripts/bench-drawing.sh
