@@ -86,6 +86,8 @@ constexpr int GR_BLOCK_COLORS = 16;
 // & 15]. A block is left as it is where its value equals skipped, and,
 // when previous is not null, where it equals previous[j * stride + i].
 // Clipped to the screen; one call of this stands for a filled box a block.
+// Calls whose blocks lie on different screen rows may run on several
+// threads at once (nothing else of the kit may run meanwhile).
 void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* values, const int32_t* previous,
                   int64_t stride, int32_t skipped, const GrColor* colors);
 
