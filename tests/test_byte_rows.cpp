@@ -44,7 +44,7 @@ step_case make_case(shape s, std::mt19937* random) {
     std::vector<int32_t> rules(NUM_SITUATIONS);
     for (int32_t& entry : rules) entry = static_cast<int32_t>((*random)() % NUM_STATES);
     const size_t cells = static_cast<size_t>(s.width) * s.height;
-    space_info info = make_bare_space_info(s.width, s.height);
+    cell_space info = make_bare_space_info(s.width, s.height);
     std::vector<int32_t> planes(2 * cells);
     step_case c;
     for (size_t i = 0; i < cells; ++i) {

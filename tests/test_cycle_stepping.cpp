@@ -18,7 +18,7 @@ namespace {
 
 // A space of its own with everything a step needs.
 struct stepped_space {
-    space_info info;
+    cell_space info;
     std::vector<int32_t> cells;
     std::vector<unsigned char> storage;
     step_memory memory;

@@ -16,11 +16,11 @@
 namespace {
 
 int64_t count_plane_cells(const batch_run* run) {
-    return static_cast<int64_t>(run->info.space_width) * run->info.space_height;
+    return static_cast<int64_t>(run->space->space_width) * run->space->space_height;
 }
 
 const int32_t* current_plane(const batch_run* run) {
-    return run->cells + run->info.current_plane;
+    return run->space->cells + run->space->current_plane;
 }
 
 // Whether generation done (counted from the first) is sampled.
@@ -46,9 +46,9 @@ int look_one_period_ahead(batch_run* run, int64_t done) {
     count_sample(run, run->options->begin + done, 0);
     for (int64_t i = 0; i < run->finder.candidate_period; ++i) step_run(run);
     const int confirmed = confirm_cycle_candidate(&run->finder, current_plane(run));
-    std::memcpy(run->cells + run->info.current_plane, run->finder.copy.data(),
-                static_cast<size_t>(count_plane_cells(run)) * sizeof(int32_t));
-    forget_step_memory(&run->memory);
+    std::memcpy(run->space->cells + run->space->current_plane, run->finder.copy.data(),
+                static_cast<size_t>(count_plane_cells(run)) * sizeof(cell_state));
+    forget_step_memory(&run->space->memory);
     run->steps_since_count = 0;
     if (confirmed) {
         // The counts were taken before the cycle was known.
@@ -79,7 +79,7 @@ void jump_through_cycle(batch_run* run, int64_t done, int64_t number) {
 // With cycles: the hash moved on to the current generation and looked up.
 cycle_event observe(batch_run* run, int64_t done) {
     if (run->finder.period > 0) return CYCLE_NONE;
-    update_plane_hash(&run->info, run->cells, &run->memory, &run->hash);
+    update_plane_hash(run->space, run->space->cells, &run->space->memory, &run->hash);
     return observe_generation(&run->finder, done, run->hash, current_plane(run));
 }
 

@@ -177,7 +177,7 @@ plane_hash hash_plane(const int32_t* plane, int64_t cells) {
     return hash;
 }
 
-void update_plane_hash(const space_info* info, const int32_t* cells, const step_memory* memory,
+void update_plane_hash(const cell_space* info, const int32_t* cells, const step_memory* memory,
                        plane_hash* hash) {
     const int32_t* now = cells + info->current_plane;
     const int32_t* before = cells + info->next_plane;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "space/step_memory.h"
 
 // Two independent 64-bit hashes of a plane. Each is two 32-bit sums side
@@ -38,7 +38,7 @@ plane_hash hash_plane(const int32_t* plane, int64_t cells);
 // Called right after a step and its exchange_planes: moves hash from the
 // generation before (the plane at next_plane) to the current one, looking
 // only at the spans of changed cells that memory records.
-void update_plane_hash(const space_info* info, const int32_t* cells, const step_memory* memory,
+void update_plane_hash(const cell_space* info, const int32_t* cells, const step_memory* memory,
                        plane_hash* hash);
 
 // Generations whose hashes are kept to find a repeat: cycles of a longer
