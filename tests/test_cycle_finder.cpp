@@ -1,6 +1,6 @@
 // The cycle finder: the plane hashes kept up to date from the step's
 // change records equal the hashes of the whole plane, generation after
-// generation, on busy and sparse fields; the window finds a repeat at its
+// generation, on busy and sparse fields, on one thread and on the team; the window finds a repeat at its
 // first recurrence, confirms it against the planes, drops a repeat of the
 // hashes whose planes differ, and forgets what left the window.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "space/cell_space.h"
 #include "space/cycle_finder.h"
 #include "space/plane_hash_rows.h"
+#include "space/step_team.h"
 #include "support/bare_space.h"
 #include "support/twin_space.h"
 
@@ -27,7 +28,9 @@ TEST(CycleFinder, HashesFollowTheChangedCellsOfEveryStep) {
         {"a busy field", 150, 70, 0, 0, 150, 70, 0},
         {"a patch in a quiet space, across tile edges", 200, 90, 60, 10, 12, 20, 1},
         {"a space smaller than a tile", 7, 5, 0, 0, 7, 5, 0},
+        {"a busy field large enough for the team", 300, 240, 0, 0, 300, 240, 0},
     };
+    step_team* team = start_step_team(4);
     std::mt19937 random(5);
     for (const auto& c : cases) {
         twin_space twin = make_twin(c.width, c.height);
@@ -38,13 +41,17 @@ TEST(CycleFinder, HashesFollowTheChangedCellsOfEveryStep) {
         set_up_step_memory(&twin.info, &memory, storage.data());
         const int64_t cells = static_cast<int64_t>(c.width) * c.height;
         plane_hash hash = hash_plane(twin.cells.data() + twin.info.current_plane, cells);
+        plane_hash team_hash = hash;
         for (int g = 0; g < 40; ++g) {
             step_generation(&twin.info, twin.cells.data(), table.data(), &memory);
             update_plane_hash(&twin.info, twin.cells.data(), &memory, &hash);
+            update_plane_hash_on_team(&twin.info, twin.cells.data(), &memory, team, &team_hash);
             const plane_hash whole = hash_plane(twin.cells.data() + twin.info.current_plane, cells);
             ASSERT_TRUE(hash == whole) << c.what << ", generation " << g + 1;
+            ASSERT_TRUE(team_hash == whole) << c.what << ", on the team, generation " << g + 1;
         }
     }
+    stop_step_team(team);
 }
 
 TEST(CycleFinder, TwoPlanesThatDifferInOneCellHashApart) {

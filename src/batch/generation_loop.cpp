@@ -79,7 +79,7 @@ void jump_through_cycle(batch_run* run, int64_t done, int64_t number) {
 // With cycles: the hash moved on to the current generation and looked up.
 cycle_event observe(batch_run* run, int64_t done) {
     if (run->finder.period > 0) return CYCLE_NONE;
-    update_plane_hash(run->space, run->space->cells, &run->space->memory, &run->hash);
+    update_plane_hash_on_team(run->space, run->space->cells, &run->space->memory, run->space->team, &run->hash);
     return observe_generation(&run->finder, done, run->hash, current_plane(run));
 }
 

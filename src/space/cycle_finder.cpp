@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "space/plane_hash_rows.h"
+#include "space/step_team.h"
 #include "space/step_tiles.h"
 
 namespace {
@@ -177,29 +178,87 @@ plane_hash hash_plane(const int32_t* plane, int64_t cells) {
     return hash;
 }
 
-void update_plane_hash(const cell_space* info, const int32_t* cells, const step_memory* memory,
-                       plane_hash* hash) {
+namespace {
+
+// Adds to sums the change of the cells that memory records for the tile
+// rows [ty0, ty1): a share of a generation's hashing, for any thread. Row
+// by row across the tiles, so that the spans of busy tiles side by side
+// make one run of cells.
+void add_tile_rows(const cell_space* info, const int32_t* cells, const step_memory* memory, int32_t ty0, int32_t ty1,
+                   uint32_t sums[4]) {
     const int32_t* now = cells + info->current_plane;
     const int32_t* before = cells + info->next_plane;
     const int64_t width = info->space_width;
     const tile_row_changes* rows = find_changed_rows(memory);
     const tile_box* boxes = find_changed_boxes(memory);
     const tile_span* spans = find_changed_row_spans(memory);
-    uint32_t sums[4] = {0, 0, 0, 0};
     block_keys keys;
-    for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
+    for (int32_t ty = ty0; ty < ty1; ++ty) {
         if (rows[ty].count == 0) continue;
-        for (int32_t tx = rows[ty].first; tx <= rows[ty].last; ++tx) {
-            const int64_t tile = static_cast<int64_t>(ty) * memory->tiles_across + tx;
-            if (!memory->changed[tile]) continue;
-            for (int32_t by = boxes[tile].y0; by < boxes[tile].y1; ++by) {
+        const int64_t first_tile = static_cast<int64_t>(ty) * memory->tiles_across;
+        for (int32_t by = 0; by < TILE_HEIGHT; ++by) {
+            const int64_t row = (begin_of_tile_row(ty) + by) * width;
+            int64_t run_start = 0, run_end = 0;  // the run of cells not yet added
+            for (int32_t tx = rows[ty].first; tx <= rows[ty].last; ++tx) {
+                const int64_t tile = first_tile + tx;
+                if (!memory->changed[tile] || by < boxes[tile].y0 || by >= boxes[tile].y1) continue;
                 const tile_span span = spans[tile * TILE_HEIGHT + by];
-                const int64_t y = begin_of_tile_row(ty) + by;
-                if (span.x1 > span.x0) add_cells(now, before, y * width + tx * TILE_WIDTH + span.x0, span.x1 - span.x0, &keys, sums);
+                if (span.x1 <= span.x0) continue;
+                const int64_t start = row + tx * TILE_WIDTH + span.x0;
+                if (start != run_end) {
+                    if (run_end > run_start) add_cells(now, before, run_start, run_end - run_start, &keys, sums);
+                    run_start = start;
+                }
+                run_end = row + tx * TILE_WIDTH + span.x1;
             }
+            if (run_end > run_start) add_cells(now, before, run_start, run_end - run_start, &keys, sums);
         }
     }
+}
+
+// The hashing of a generation shared on the team: bands of tile rows, each
+// summed into a slot of its own, the slots added at the end (the sums do
+// not depend on the order).
+constexpr int32_t MAX_HASH_BANDS = 64;
+
+struct hash_job {
+    const cell_space* info;
+    const int32_t* cells;
+    const step_memory* memory;
+    int32_t rows_a_band;
+    uint32_t sums[MAX_HASH_BANDS][4];
+};
+
+void hash_band(void* context, int32_t band) {
+    hash_job* job = static_cast<hash_job*>(context);
+    const int32_t ty0 = band * job->rows_a_band;
+    const int32_t down = job->memory->tiles_down;
+    add_tile_rows(job->info, job->cells, job->memory, ty0, ty0 + job->rows_a_band < down ? ty0 + job->rows_a_band : down,
+                  job->sums[band]);
+}
+
+}  // namespace
+
+void update_plane_hash(const cell_space* info, const int32_t* cells, const step_memory* memory,
+                       plane_hash* hash) {
+    uint32_t sums[4] = {0, 0, 0, 0};
+    add_tile_rows(info, cells, memory, 0, memory->tiles_down, sums);
     add_sums(sums, hash);
+}
+
+void update_plane_hash_on_team(const cell_space* info, const int32_t* cells, const step_memory* memory,
+                               step_team* team, plane_hash* hash) {
+    const int32_t threads = count_team_threads(team);
+    if (threads == 1 || memory->changed_tiles * TILE_WIDTH * TILE_HEIGHT < TEAM_MIN_CELLS) {
+        update_plane_hash(info, cells, memory, hash);
+        return;
+    }
+    const int32_t down = memory->tiles_down;
+    const int32_t wanted = threads * 4 < MAX_HASH_BANDS ? threads * 4 : MAX_HASH_BANDS;
+    hash_job job{info, cells, memory, (down + wanted - 1) / wanted, {}};
+    const int32_t bands = (down + job.rows_a_band - 1) / job.rows_a_band;
+    run_pieces_on_team(team, bands, hash_band, &job);
+    for (int32_t band = 0; band < bands; ++band) add_sums(job.sums[band], hash);
 }
 
 void start_cycle_finder(cycle_finder* finder, int64_t cells, int64_t window) {

@@ -17,6 +17,8 @@
 #include "space/cell_space.h"
 #include "space/step_memory.h"
 
+struct step_team;
+
 // Two independent 64-bit hashes of a plane. Each is two 32-bit sums side
 // by side, modulo 2^32, of the states weighted by pseudo-random weights
 // of the cell's index (four independent weights a cell), so that a
@@ -40,6 +42,12 @@ plane_hash hash_plane(const int32_t* plane, int64_t cells);
 // only at the spans of changed cells that memory records.
 void update_plane_hash(const cell_space* info, const int32_t* cells, const step_memory* memory,
                        plane_hash* hash);
+
+// The same on the team's threads (step_team.h), in bands of tile rows,
+// where the step changed enough tiles for its own threshold: the same
+// hashes.
+void update_plane_hash_on_team(const cell_space* info, const int32_t* cells, const step_memory* memory,
+                               step_team* team, plane_hash* hash);
 
 // Generations whose hashes are kept to find a repeat: cycles of a longer
 // period are not found. 2^18 generations cost at most 12 MiB of hashes.

@@ -36,7 +36,7 @@ void step_skipping_cycles(cell_space* info, int32_t* cells, const int32_t* rule_
         step_once(info, cells, rule_table, memory, team);
         --n;
         ++stepping->generation;
-        update_plane_hash(info, cells, memory, &stepping->hash);
+        update_plane_hash_on_team(info, cells, memory, team, &stepping->hash);
         observe_generation(&stepping->finder, stepping->generation, stepping->hash, cells + info->current_plane);
     }
     // From here on the cycle repeats: only n mod P steps are left.
