@@ -94,7 +94,7 @@ void prepare_outputs(batch_run* run) {
     if (!options->png_pattern.text.empty()) set_up_picture_rows(run->space, options->cell_pixels, &run->picture);
     if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
     if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->space->space_width) * run->space->space_height, 0);
-    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings);
+    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings, run->cycles);
 }
 
 // The image file and picture of a sample, by their names.
@@ -112,33 +112,40 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
 }
 
-// Counts and records the current generation as sample number; first is 1
-// for the first generation, which nothing changed.
-void take_sample(batch_run* run, int64_t number, int64_t generation, int first, int last) {
+}  // namespace
+
+void count_sample(batch_run* run, int64_t generation, int first) {
     sample_counts* counts = &run->counts;
     cell_space* space = run->space;
     counts->generation = generation;
-    if (run->counts_wanted) {
-        if (first) {
-            counts->changed = 0;
-            count_states(space, space->cells, counts);
-        } else if (run->counts_follow) {
-            count_changes(space, space->cells, &space->memory, counts);
-        } else {
-            counts->changed = count_changed_cells(space, space->cells, &space->memory);
-            count_states(space, space->cells, counts);
-        }
-        if (run->options->rings) {
-            compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
-            const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
-            counts->rings = rings.groups;
-            counts->ring_cells = rings.cells;
-        }
+    counts->cycle_start = run->cycles && run->finder.period > 0 ? run->options->begin + run->finder.start : 0;
+    counts->cycle_period = run->cycles ? run->finder.period : 0;
+    const int64_t steps = run->steps_since_count;
+    run->steps_since_count = 0;
+    if (!run->counts_wanted || (!first && steps == 0)) return;
+    if (first) {
+        counts->changed = 0;
+        count_states(space, space->cells, counts);
+    } else if (run->counts_follow && steps == 1) {
+        count_changes(space, space->cells, &space->memory, counts);
+    } else {
+        counts->changed = count_changed_cells(space, space->cells, &space->memory);
+        count_states(space, space->cells, counts);
     }
+    if (run->options->rings) {
+        compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
+        const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
+        counts->rings = rings.groups;
+        counts->ring_cells = rings.cells;
+    }
+}
+
+void write_sample(batch_run* run, int64_t number, int last) {
+    const sample_counts* counts = &run->counts;
     // Rows on standard output may share the terminal with the bar: it
     // steps aside for them and comes back at its next drawing.
     if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
-    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
+    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings, run->cycles);
     // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
     // SIGPIPE is ignored, the failed write ends it here, not at the end.
     if (run->stats_stream == stdout && std::ferror(stdout)) {
@@ -146,8 +153,15 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
         end_run(run);
     }
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
-    write_sample_files(run, generation);
+    write_sample_files(run, counts->generation);
 }
+
+void step_run(batch_run* run) {
+    step_cell_space(run->space);
+    ++run->steps_since_count;
+}
+
+namespace {
 
 // The plot's heading: the rule file and the images, or the density and
 // seed of the random fill; valid UTF-8 whatever bytes the names hold.
@@ -174,8 +188,8 @@ void finish_outputs(batch_run* run) {
         end_run(run);
     }
     if (run->last_row_only) {
-        write_stats_header(stdout, run->options->rings);
-        write_stats_row(stdout, &run->counts, run->options->rings);
+        write_stats_header(stdout, run->options->rings, run->cycles);
+        write_stats_row(stdout, &run->counts, run->options->rings, run->cycles);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             write_message("Standard output cannot be written.\n");
             end_process(1);
@@ -191,6 +205,9 @@ void set_up_run(batch_run* run, const batch_options* options) {
     run->stats = {};
     run->stats_stream = nullptr;
     run->bar = {};
+    run->counts = {};
+    run->steps_since_count = 0;
+    run->cycles = options->find_cycles || options->until_cycle;
     // The exported table and the RLE files of one run name the same rule,
     // so that a viewer finds the table by the name in the header.
     run->rle_rule_name = options->export_rule_file.empty()
@@ -239,17 +256,7 @@ void run_batch(const batch_options* options) {
     if (!set_cell_space_threads(run.space, options->threads, &error)) end_run_on_error(&run, &error);
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
-    int64_t number = 0;
-    take_sample(&run, number++, options->begin, 1, options->generations == 0);
-    for (int64_t done = 0; done < options->generations;) {
-        ++done;  // counted here, so that the last generation of any N is no overflow
-        step_cell_space(run.space);
-        const int last = done == options->generations;
-        if (last || (done % options->every == 0 && !run.last_row_only)) {
-            take_sample(&run, number++, options->begin + done, 0, last);
-        }
-        show_progress(&run.bar, done);
-    }
+    run_generations(&run);
     finish_outputs(&run);
     close_cell_space(run.space);
     end_process(0);
