@@ -1,0 +1,66 @@
+"""kessarin-batch --census: CSV in long form, generation,size,count, one
+row for each size present in each sample, sorted by generation and size;
+standard output with -, unless --stats has it; the plot's census panel."""
+
+import csv
+import io
+import subprocess
+
+import pytest
+
+import kessarin
+from conftest import BATCH, EXAMPLES, read_csv, run_batch
+
+SOUP = ["--rule", "rulekess", "--random", "0.45", "--seed", "11", "--space", "120x90"]
+
+
+def test_the_rows_are_sorted_and_equal_the_modules_census(tmp_path, batch, monkeypatch):
+    run_batch([*SOUP, "--generations", 60, "--every", 3, "--census", tmp_path / "census.csv"])
+    text = (tmp_path / "census.csv").read_text()
+    assert text.startswith("generation,size,count\n")
+    rows = read_csv(tmp_path / "census.csv")
+    keys = [(row["generation"], row["size"]) for row in rows]
+    assert keys == sorted(set(keys))
+    assert all(row["count"] > 0 and row["size"] > 0 for row in rows)
+    monkeypatch.chdir(EXAMPLES)
+    space = kessarin.Space(120, 90, "rulekess")
+    space.random_fill(0.45, seed=11)
+    seen_without_rings = False
+    for generation in range(0, 61, 3):
+        space.step(generation - space.generation)
+        expected = {row["size"]: row["count"] for row in rows if row["generation"] == generation}
+        assert space.census() == expected, generation
+        seen_without_rings |= not expected
+    assert len({row["generation"] for row in rows}) > 1
+
+
+def test_the_census_goes_to_standard_output_with_a_dash(tmp_path, batch):
+    out = run_batch(["--space", "200x200", "--generations", 0, "--census", "-", "--stats", tmp_path / "s.csv"])
+    # The default pair: five tracks, four small squares and a cross.
+    rows = list(csv.reader(io.StringIO(out)))
+    assert rows[0] == ["generation", "size", "count"]
+    assert sum(int(count) for _, _, count in rows[1:]) == 5
+    assert {row[0] for row in rows[1:]} == {"0"}
+
+
+def test_census_and_stats_cannot_both_take_standard_output(batch):
+    result = subprocess.run([BATCH, "-q", "--census", "-", "--stats", "-"], cwd=EXAMPLES, capture_output=True,
+                            text=True, stdin=subprocess.DEVNULL)
+    assert result.returncode == 2
+    assert result.stderr.startswith("kessarin-batch: --census and --stats cannot both be standard output\n")
+
+
+def test_a_census_that_cannot_be_written_leaves_no_file(tmp_path, batch):
+    result = subprocess.run([BATCH, "-q", "-n", "3", "--census", tmp_path / "missing" / "c.csv"], cwd=EXAMPLES,
+                            capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    assert result.returncode == 1
+    assert "missing" in result.stderr
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_the_plot_has_a_census_panel(tmp_path, batch):
+    run_batch([*SOUP, "--generations", 40, "--census", tmp_path / "c.csv", "--plot", tmp_path / "with.png"])
+    run_batch([*SOUP, "--generations", 40, "--plot", tmp_path / "without.png"])
+    with_census, without = (tmp_path / "with.png").read_bytes(), (tmp_path / "without.png").read_bytes()
+    assert with_census[:8] == b"\x89PNG\r\n\x1a\n"
+    assert with_census != without
