@@ -34,11 +34,11 @@ struct source_argument {
 };
 
 // Reads value as a source argument. A text is named text_name in the
-// engine's messages, with ".rle" added when it is an RLE text (its first
-// line that is not a # line begins with "x" and "="), since the engine
-// tells RLE from image files by the name. Raises TypeError for any other
-// type.
-source_argument read_source_argument(py::handle value, const std::string& text_name);
+// engine's messages, with ".rle" added when name_rle is set and it is an
+// RLE text (its first line that is not a # line begins with "x" and "="),
+// since the engine tells RLE from image files by the name. Raises
+// TypeError for any other type.
+source_argument read_source_argument(py::handle value, const std::string& text_name, bool name_rle = true);
 
 // A file name argument (str, bytes or os.PathLike) as the bytes the file
 // system takes.

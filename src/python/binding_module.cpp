@@ -10,7 +10,7 @@ namespace {
 // An RLE file as (cells, rule name): the cells a uint8 array of its
 // header's y rows and x columns, owned by the array (no copy).
 py::tuple read_rle(py::handle text_or_path) {
-    source_argument argument = read_source_argument(text_or_path, "<text>");
+    source_argument argument = read_source_argument(text_or_path, "<text>", false);
     kessarin_source source = argument.source();
     uint8_t* cells = nullptr;
     int32_t width = 0, height = 0;
@@ -45,17 +45,23 @@ void export_rule(py::handle rule, py::handle path) {
 
 PYBIND11_MODULE(_kessarin, module) {
     module.doc() = "The engine of kessarin, bound over its C interface; use the package kessarin.";
-    module.def("version", &kessarin_version, "The library's version, MAJOR.MINOR.PATCH.");
+    py::options options;
+    options.disable_function_signatures();
+    module.def("version", &kessarin_version, "version() -> str\n\nThe library's version, MAJOR.MINOR.PATCH.");
     define_space(module);
     module.def("read_rle", &read_rle, py::arg("text_or_path"),
-               R"(Reads an RLE file: a path, or the file's text (a str or bytes that holds a line end).
+               R"(read_rle(text_or_path: str | bytes | os.PathLike) -> tuple[numpy.ndarray, str]
+
+Reads an RLE file: a path, or the file's text (a str or bytes that holds a line end).
 
 Returns (cells, rule_name): cells a numpy uint8 array of the header's y
 rows and x columns (the cells the file leaves out are 0), rule_name the
 header's rule name ("" when it names none). A file that cannot be read
 raises kessarin.FileError, a text that is not RLE kessarin.ContentError.)");
     module.def("export_rule", &export_rule, py::arg("rule"), py::arg("path"),
-               R"(Writes the completed table of rule into path, as kessarin-batch --export-rule does.
+               R"(export_rule(rule: str | bytes | os.PathLike, path: str | bytes | os.PathLike) -> None
+
+Writes the completed table of rule into path, as kessarin-batch --export-rule does.
 
 rule is a rule file's path or its text (a str or bytes that holds a line
 end). The table is in the rule-table format of general viewers, under the

@@ -44,7 +44,9 @@ at each step, and an array got before a step shows the other plane
 afterwards. Assigning an array of that shape (space.cells = a) copies
 it in.)";
 
-constexpr const char* STEP_DOC = R"(Computes n generations (0 or more) on threads threads.
+constexpr const char* STEP_DOC = R"(step(n: int = 1, threads: int | None = None) -> None
+
+Computes n generations (0 or more) on threads threads.
 
 threads=None lets the engine choose (the usable cores, fitted to the size
 of the space); the results are the same for every thread count. The GIL
@@ -149,7 +151,7 @@ py::str to_rle(python_space& space) {
     return result;
 }
 
-std::unique_ptr<python_space> open_space(int32_t width, int32_t height, py::handle rule) {
+std::unique_ptr<python_space> open_space(int32_t width, int32_t height, py::object rule) {
     source_argument argument = read_source_argument(rule, "<rule>");
     kessarin_source source = argument.source();
     kessarin_error error{};
@@ -169,12 +171,17 @@ std::string describe(python_space& space) {
 }  // namespace
 
 void define_space(py::module_& module) {
+    // Signatures are written at the top of each docstring, in Python's
+    // terms rather than pybind11's.
+    py::options options;
+    options.disable_function_signatures();
     py::class_<python_space> space(module, "Space", SPACE_DOC);
-    space.def(py::init(&open_space), py::arg("width"), py::arg("height"), py::arg("rule"));
+    space.def(py::init(&open_space), py::arg("width"), py::arg("height"), py::arg("rule"),
+              "Space(width: int, height: int, rule: str | bytes | os.PathLike)\n\nSee help(kessarin.Space).");
     space.def_property_readonly("width", [](python_space& s) { return kessarin_width(s.handle); },
-                                "Cells in a row.");
+                                "Cells in a row (int).");
     space.def_property_readonly("height", [](python_space& s) { return kessarin_height(s.handle); },
-                                "Rows of cells.");
+                                "Rows of cells (int).");
     space.def_property(
         "generation",
         [](python_space& s) {
@@ -185,10 +192,12 @@ void define_space(py::module_& module) {
             space_lock lock(s);
             check_status(s, kessarin_set_generation(s.handle, generation));
         },
-        "The generation number of the current cells: 0 at first, moved on by each step; may be set "
-        "(the programs' begin time).");
+        "The generation number of the current cells (int): 0 at first, moved on by each\n"
+        "step; may be set (the programs' begin time).");
     space.def("place", &place,
-              R"(Sets every cell to 0, then places one to four image files or RLE files.
+              R"(place(*patterns: str | bytes | os.PathLike) -> None
+
+Sets every cell to 0, then places one to four image files or RLE files.
 
 Each pattern is a path or the file's text (a str or bytes that holds a
 line end). A path whose name ends in ".rle", and a text whose first line
@@ -199,7 +208,9 @@ two to four at the centres of the upper left, lower right, upper right
 and lower left quarters. On failure the cells are as before.)");
     space.def("random_fill", &random_fill, py::arg("density"), py::arg("region") = py::none(),
               py::arg("seed") = 1,
-              R"(Sets every cell to 0, then fills a centred region at random.
+              R"(random_fill(density: float, region: tuple[int, int] | None = None, seed: int = 1) -> None
+
+Sets every cell to 0, then fills a centred region at random.
 
 density is from 0 to 1; region is (width, height) or None for the whole
 space; seed is 0 to 2**64-1. The cells are exactly those of
@@ -207,33 +218,45 @@ kessarin-batch --random density --region WxH --seed seed.)");
     space.def_property("cells", &cells_view, &set_cells, CELLS_DOC);
     space.def("step", &step, py::arg("n") = 1, py::arg("threads") = py::none(), STEP_DOC);
     space.def("counts", &counts,
-              "The number of cells in each state, as a numpy int64 array of nine: counts()[s] for state s.");
+              "counts() -> numpy.ndarray\n\n"
+              "The number of cells in each state, as a numpy int64 array of nine:\n"
+              "counts()[s] for state s.");
     space.def_property_readonly(
         "changed",
         [](python_space& s) {
             space_lock lock(s);
             return kessarin_changed(s.handle);
         },
-        "The cells that the last step changed (0 before the first), as kessarin-batch's changed column.");
-    space.def("ring_marks", &ring_marks,
-              "The cells that ring highlighting marks (closed rings of states 2 and 3), as a numpy bool array "
-              "of shape (height, width).");
-    space.def("rings", &rings,
-              "The ring groups and their cells, (groups, cells): the marked cells joined through their four "
-              "edge neighbours, across the torus's edges too, as kessarin-batch's rings and ring_cells columns.");
-    space.def("census", &census,
-              "The census of the ring groups: a dict from each group size present (its marked cells), in "
-              "rising order, to the number of groups of that size; {} without rings.");
+        "The cells that the last step changed (int; 0 before the first), as\n"
+        "kessarin-batch's changed column.");
+    space.def("ring_marks", &ring_marks, R"(ring_marks() -> numpy.ndarray
+
+The cells that ring highlighting marks (closed rings of states 2 and 3,
+each cell of a ring with exactly two such edge neighbours), as a numpy
+bool array of shape (height, width).)");
+    space.def("rings", &rings, R"(rings() -> tuple[int, int]
+
+The ring groups and their cells, (groups, cells): the marked cells joined
+through their four edge neighbours, across the torus's edges too, as
+kessarin-batch's rings and ring_cells columns.)");
+    space.def("census", &census, R"(census() -> dict[int, int]
+
+The census of the ring groups: a dict from each group size present (its
+marked cells), in rising order, to the number of groups of that size, as
+kessarin-batch --census writes it; {} without rings.)");
     space.def(
         "save",
-        [](python_space& s, py::handle path) {
+        [](python_space& s, py::object path) {
             std::string name = read_path_argument(path);
             space_lock lock(s);
             check_status(s, kessarin_save(s.handle, name.c_str()));
         },
-        py::arg("path"),
-        "Saves the current cells into the file path as kessarin-batch --save does: RLE when the name ends in "
-        "\".rle\", an image file otherwise. The file is written whole or not at all.");
-    space.def("to_rle", &to_rle, "The current cells as the text of an RLE file, as save() writes one.");
+        py::arg("path"), R"(save(path: str | bytes | os.PathLike) -> None
+
+Saves the current cells into the file path as kessarin-batch --save does:
+RLE when the name ends in ".rle", an image file otherwise. The file is
+written whole or not at all; one that cannot be written raises
+kessarin.FileError.)");
+    space.def("to_rle", &to_rle, "to_rle() -> str\n\nThe current cells as the text of an RLE file, as save() writes one.");
     space.def("__repr__", &describe);
 }

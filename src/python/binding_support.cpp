@@ -83,7 +83,7 @@ kessarin_source source_argument::source() const {
     return result;
 }
 
-source_argument read_source_argument(py::handle value, const std::string& text_name) {
+source_argument read_source_argument(py::handle value, const std::string& text_name, bool name_rle) {
     source_argument argument;
     std::string bytes;
     bool path_like = false;
@@ -93,7 +93,7 @@ source_argument read_source_argument(py::handle value, const std::string& text_n
     }
     if (!path_like && bytes.find('\n') != std::string::npos) {
         argument.is_text = true;
-        argument.name = text_name + (looks_like_rle(bytes) ? ".rle" : "");
+        argument.name = text_name + (name_rle && looks_like_rle(bytes) ? ".rle" : "");
         argument.text = std::move(bytes);
     } else {
         argument.name = std::move(bytes);

@@ -26,7 +26,7 @@ FAILURES = {
     "a space too large for memory": ("kessarin.Space(2**31 - 1, 2**31 - 1, RULE)", "NoMemoryError", r".+"),
     "a missing image file": ("space.place('no-such.img')", "FileError",
                              r'Image file "no-such\.img" cannot be opened\.'),
-    "an image sticking out": ("space.place('1' * 11 + '\\n')", "ContentError",
+    "an image sticking out": ("space.place('1' * 11 + '\\n')", "ArgumentError",
                               r'Image file "<pattern 1>" sticks out from the space\.'),
     "five images": ("space.place(*['1\\n'] * 5)", "ArgumentError", r"Too many image files\."),
     "a missing RLE file": ("space.place('no-such.rle')", "FileError",

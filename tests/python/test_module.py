@@ -22,8 +22,8 @@ def test_the_version_is_the_projects():
 
 def test_help_shows_the_docstrings():
     text = pydoc.render_doc(kessarin.Space, renderer=pydoc.plaintext)
-    for words in ("class Space", "torus of width x height cells", "step(self", "releases", "KeyboardInterrupt",
-                  "census(self", "without a copy", "random_fill(self", "seed"):
+    for words in ("class Space", "torus of width x height cells", "step(n: int = 1", "The GIL", "KeyboardInterrupt",
+                  "census() -> dict", "not a copy", "random_fill(density", "seed"):
         assert words in text, words
     assert "read_rle" in pydoc.render_doc(kessarin, renderer=pydoc.plaintext)
 

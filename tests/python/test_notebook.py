@@ -1,7 +1,9 @@
 """The example notebook examples/explore.ipynb runs top to bottom through
-nbclient, with matplotlib's Agg backend, draws its three plots, and leaves
-nothing behind: neither in examples/ nor in the home folder's Jupyter,
-IPython and matplotlib folders (all pointed into the test's own)."""
+nbclient, draws its three plots with matplotlib's Agg renderer (the inline
+backend, which puts Agg's PNG pictures into the cells' outputs: no
+window), and leaves nothing behind: neither in examples/ nor in the home
+folder's Jupyter, IPython and matplotlib folders (all pointed into the
+test's own)."""
 
 import nbclient
 import nbformat
@@ -17,7 +19,7 @@ def test_the_example_notebook_runs_and_draws_its_plots(tmp_path, monkeypatch):
     for variable, folder in (("IPYTHONDIR", "ipython"), ("JUPYTER_RUNTIME_DIR", "runtime"),
                              ("JUPYTER_DATA_DIR", "data"), ("MPLCONFIGDIR", "matplotlib")):
         monkeypatch.setenv(variable, str(tmp_path / folder))
-    monkeypatch.setenv("MPLBACKEND", "Agg")
+    monkeypatch.setenv("MPLBACKEND", "module://matplotlib_inline.backend_inline")
     before = folder_listing(EXAMPLES)
     notebook = nbformat.read(EXAMPLES / "explore.ipynb", as_version=4)
     client = nbclient.NotebookClient(notebook, timeout=300, kernel_name="python3",
