@@ -14,24 +14,35 @@ from conftest import BATCH, EXAMPLES, read_csv, run_batch
 SOUP = ["--rule", "rulekess", "--random", "0.45", "--seed", "11", "--space", "120x90"]
 
 
-def test_the_rows_are_sorted_and_equal_the_modules_census(tmp_path, batch, monkeypatch):
-    run_batch([*SOUP, "--generations", 60, "--every", 3, "--census", tmp_path / "census.csv"])
+def soup_thrown_at_the_default_pair(path):
+    """Saves into path the default pair with a soup over its middle, whose
+    rings the soup breaks over the first generations."""
+    pair, soup = (kessarin.Space(200, 200, EXAMPLES / "rulekess") for _ in range(2))
+    pair.place(EXAMPLES / "13-2.img")
+    soup.random_fill(0.1, region=(60, 60), seed=2)
+    thrown = soup.cells > 0
+    pair.cells[thrown] = soup.cells[thrown]
+    pair.save(path)
+
+
+def test_the_rows_are_sorted_and_equal_the_modules_census(tmp_path, batch):
+    soup_thrown_at_the_default_pair(tmp_path / "first.img")
+    run_batch(["--image", tmp_path / "first.img", "--space", "200x200", "--generations", 60, "--every", 3,
+               "--census", tmp_path / "census.csv"])
     text = (tmp_path / "census.csv").read_text()
     assert text.startswith("generation,size,count\n")
     rows = read_csv(tmp_path / "census.csv")
     keys = [(row["generation"], row["size"]) for row in rows]
     assert keys == sorted(set(keys))
     assert all(row["count"] > 0 and row["size"] > 0 for row in rows)
-    monkeypatch.chdir(EXAMPLES)
-    space = kessarin.Space(120, 90, "rulekess")
-    space.random_fill(0.45, seed=11)
-    seen_without_rings = False
+    space = kessarin.Space(200, 200, EXAMPLES / "rulekess")
+    space.place(tmp_path / "first.img")
+    censuses = []
     for generation in range(0, 61, 3):
         space.step(generation - space.generation)
-        expected = {row["size"]: row["count"] for row in rows if row["generation"] == generation}
-        assert space.census() == expected, generation
-        seen_without_rings |= not expected
-    assert len({row["generation"] for row in rows}) > 1
+        censuses.append(space.census())
+        assert censuses[-1] == {row["size"]: row["count"] for row in rows if row["generation"] == generation}
+    assert censuses[0] != censuses[-1]
 
 
 def test_the_census_goes_to_standard_output_with_a_dash(tmp_path, batch):
