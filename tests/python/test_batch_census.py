@@ -69,9 +69,17 @@ def test_a_census_that_cannot_be_written_leaves_no_file(tmp_path, batch):
     assert list(tmp_path.iterdir()) == []
 
 
-def test_the_plot_has_a_census_panel(tmp_path, batch):
-    run_batch([*SOUP, "--generations", 40, "--census", tmp_path / "c.csv", "--plot", tmp_path / "with.png"])
-    run_batch([*SOUP, "--generations", 40, "--plot", tmp_path / "without.png"])
-    with_census, without = (tmp_path / "with.png").read_bytes(), (tmp_path / "without.png").read_bytes()
-    assert with_census[:8] == b"\x89PNG\r\n\x1a\n"
-    assert with_census != without
+def png_size(data):
+    """Width and height from a PNG file's header."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
+def test_the_plot_has_a_census_panel_below_the_counts(tmp_path, batch):
+    soup_thrown_at_the_default_pair(tmp_path / "first.img")
+    common = ["--image", tmp_path / "first.img", "--space", "200x200", "--generations", 40, "--rings"]
+    run_batch([*common, "--census", tmp_path / "c.csv", "--plot", tmp_path / "with.png"])
+    run_batch([*common, "--plot", tmp_path / "without.png"])
+    (width, height), (width_without, height_without) = (png_size((tmp_path / name).read_bytes())
+                                                        for name in ("with.png", "without.png"))
+    assert width == width_without and height > height_without
