@@ -92,15 +92,18 @@ void random_fill(python_space& space, double density, std::optional<std::pair<in
     int32_t region_width = region ? region->first : 0;
     int32_t region_height = region ? region->second : 0;
     if (region && (region_width < 1 || region_height < 1)) {
-        raise_argument_error("region: both sides must be 1 or more");
+        raise_argument_error("Region " + std::to_string(region_width) + " x " + std::to_string(region_height) +
+                             ": both sides must be 1 or more.");
     }
     space_lock lock(space);
     check_status(space, kessarin_random_fill(space.handle, density, region_width, region_height, seed));
 }
 
 void step(python_space& space, int64_t n, std::optional<int32_t> threads) {
-    if (n < 0) raise_argument_error("n: " + std::to_string(n) + " is below 0");
-    if (threads && *threads < 1) raise_argument_error("threads: " + std::to_string(*threads) + " is below 1");
+    // threads=None is the C interface's 0; a 0 given is a mistake.
+    if (threads && *threads < 1) {
+        raise_argument_error(std::to_string(*threads) + " threads: there must be 1 or more, or None.");
+    }
     space_lock lock(space);
     step_space(space, n, threads ? *threads : 0);
 }

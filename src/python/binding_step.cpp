@@ -24,6 +24,10 @@ int64_t next_chunk(int64_t chunk, double seconds) {
 }  // namespace
 
 void step_space(python_space& space, int64_t n, int32_t threads) {
+    if (n <= 0) {  // the C interface's own check and message for n below 0
+        check_status(space, kessarin_step(space.handle, n, threads));
+        return;
+    }
     int64_t chunk = 1;
     for (int64_t done = 0; done < n;) {
         const int64_t length = std::min(chunk, n - done);
