@@ -5,6 +5,7 @@ variables below set (tests/CMakeLists.txt)."""
 
 import csv
 import os
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -14,6 +15,14 @@ import pytest
 SOURCE_DIR = Path(os.environ.get("KESSARIN_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 EXAMPLES = SOURCE_DIR / "examples"
 BATCH = os.environ.get("KESSARIN_BATCH", "")
+
+
+def pytest_sessionfinish(session):
+    """The tests leave nothing behind: the folder of every tmp_path goes
+    at the end of the session (CTest names one for each file, --basetemp)."""
+    factory = getattr(session.config, "_tmp_path_factory", None)
+    if factory is not None and session.config.option.basetemp:
+        shutil.rmtree(factory.getbasetemp(), ignore_errors=True)
 
 
 @pytest.fixture(scope="session")
