@@ -59,6 +59,7 @@ test_packages=(
     slurm-wlm         # Slurm: the sweep test starts a one-node Slurm of its own
     munge             # Slurm's authentication daemon, started by the same test
     man-db            # man: the man pages' reading test
+    gcc               # cc: the test of the installed library builds examples/c/count.c
 )
 fuzz_packages=(
     clang-14          # libFuzzer targets
@@ -70,6 +71,8 @@ package_packages=(
     dpkg-dev          # dpkg-shlibdeps: the package's library dependencies
     file              # tells dpkg-shlibdeps and the package check what a file is
     man-db            # man: the package check reads the installed man pages
+    gcc               # cc: the package check builds examples/c/count.c against the library
+    binutils          # readelf and nm: the package check looks at the library's soname and symbols
 )
 
 packages=("${program_packages[@]}")

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch/census_table.h"
 #include "batch/stats_table.h"
 #include "batch/random_fill.h"
 #include "images/image_file.h"
@@ -14,6 +15,7 @@
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
+#include "space/ring_groups.h"
 #include "system/console.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 [[noreturn]] void end_run(batch_run* run) {
     clear_progress_bar(&run->bar);
     abandon_output_file(&run->stats);
+    abandon_output_file(&run->census_file);
     end_process(1);
 }
 
@@ -69,7 +72,14 @@ void prepare_outputs(batch_run* run) {
         if (!open_output_file(options->stats_file.c_str(), &run->stats)) end_run(run);
         run->stats_stream = run->stats.stream;
     }
-    run->last_row_only = options->stats_file.empty() && options->save_pattern.text.empty() &&
+    if (options->census_file == "-") {
+        run->census_stream = stdout;
+    } else if (!options->census_file.empty()) {
+        if (!open_output_file(options->census_file.c_str(), &run->census_file)) end_run(run);
+        run->census_stream = run->census_file.stream;
+    }
+    run->last_row_only = options->stats_file.empty() && options->census_file.empty() &&
+                         options->save_pattern.text.empty() &&
                          options->png_pattern.text.empty() && options->plot_file.empty();
     run->counts_wanted = run->stats_stream != nullptr || !options->plot_file.empty() || run->last_row_only;
     // Sampling every generation, the counts move on with the changed cells
@@ -77,8 +87,11 @@ void prepare_outputs(batch_run* run) {
     run->counts_follow = run->counts_wanted && options->every == 1 && !run->last_row_only;
     if (!options->png_pattern.text.empty()) set_up_picture_rows(&run->info, options->cell_pixels, &run->picture);
     if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
-    if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->info.space_width) * run->info.space_height, 0);
+    const size_t plane = static_cast<size_t>(run->info.space_width) * run->info.space_height;
+    if (options->rings || run->census_stream != nullptr) run->ring_groups.assign(plane, 0);
+    if (run->census_stream != nullptr) run->ring_sizes.assign(plane, 0);
     if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings);
+    if (run->census_stream != nullptr) write_census_header(run->census_stream);
 }
 
 // The image file and picture of a sample, by their names.
@@ -93,6 +106,19 @@ void write_sample_files(batch_run* run, int64_t generation) {
         format_sample_name(&options->png_pattern, generation, name);
         if (!write_state_picture(&run->info, run->cells, &run->picture, name)) end_run(run);
     }
+}
+
+// The ring marks of the current generation, and their groups: counted
+// into the sample's counts, and with --census by size into run->census.
+void count_sample_rings(batch_run* run) {
+    compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
+    const ring_group_count rings =
+        run->census_stream != nullptr
+            ? count_ring_census(&run->info, run->scan_buffer, run->ring_groups.data(), run->ring_sizes.data(),
+                                &run->census)
+            : count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data());
+    run->counts.rings = rings.groups;
+    run->counts.ring_cells = rings.cells;
 }
 
 // Counts and records the current generation as sample number; first is 1
@@ -110,16 +136,17 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
             counts->changed = count_changed_cells(&run->info, run->cells, &run->memory);
             count_states(&run->info, run->cells, counts);
         }
-        if (run->options->rings) {
-            compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
-            count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
-        }
     }
+    if ((run->options->rings && run->counts_wanted) || run->census_stream != nullptr) count_sample_rings(run);
     // Rows on standard output may share the terminal with the bar: it
     // steps aside for them and comes back at its next drawing.
-    if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
+    if (run->stats_stream == stdout || run->census_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
+    if (run->census_stream != nullptr) write_census_rows(run->census_stream, generation, run->census);
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
+    if (!run->options->plot_file.empty() && run->census_stream != nullptr) {
+        add_census_sample(&run->census_plot, number, generation, run->census, last);
+    }
     write_sample_files(run, generation);
 }
 
@@ -138,13 +165,16 @@ std::string make_plot_title(const batch_options* options) {
 // plot drawn, the last row where no output was asked for.
 void finish_outputs(batch_run* run) {
     clear_progress_bar(&run->bar);
-    if (run->stats_stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    if ((run->stats_stream == stdout || run->census_stream == stdout) &&
+        (std::fflush(stdout) != 0 || std::ferror(stdout))) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
     if (run->stats.stream != nullptr && !finish_output_file(&run->stats)) end_run(run);
+    if (run->census_file.stream != nullptr && !finish_output_file(&run->census_file)) end_run(run);
     if (!run->options->plot_file.empty() &&
-        !draw_count_plot(&run->series, make_plot_title(run->options), run->options->plot_file.c_str())) {
+        !draw_count_plot(&run->series, run->census_stream != nullptr ? &run->census_plot : nullptr,
+                         make_plot_title(run->options), run->options->plot_file.c_str())) {
         end_run(run);
     }
     if (run->last_row_only) {
@@ -169,6 +199,8 @@ void set_up_space(batch_run* run, const batch_options* options) {
     run->info.scan_on = options->rings;
     run->stats = {};
     run->stats_stream = nullptr;
+    run->census_file = {};
+    run->census_stream = nullptr;
     run->bar = {};
     run->rule_table.assign(NUM_SITUATIONS, 0);
     // The exported table and the RLE files of one run name the same rule,
