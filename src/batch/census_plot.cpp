@@ -100,7 +100,7 @@ void draw_census_panel(const census_series* series, double x0, double x1, double
     plwind(first, last, 0, find_top(curves) * 1.05);
     plcol0(text_colour);
     plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-    pllab("generation", "ring groups", "");
+    pllab("generation", "ring groups", "rings by size: the most common sizes");
     plwidth(2.0);
     int options[CENSUS_PLOT_COLOURS], colours[CENSUS_PLOT_COLOURS], styles[CENSUS_PLOT_COLOURS];
     int text_colours[CENSUS_PLOT_COLOURS], zero[CENSUS_PLOT_COLOURS] = {};

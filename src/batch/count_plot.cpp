@@ -147,8 +147,9 @@ void draw_page(const plot_series* series, const census_series* census, const std
     }
     plwidth(1.0);
     draw_legend(series);
-    if (census != nullptr) draw_census_panel(census, 0.1, 0.74, 0.07, 0.4, first, last, CENSUS_INDEX, TEXT_INDEX,
-                                             BACKGROUND_INDEX);
+    if (census != nullptr) {
+        draw_census_panel(census, 0.1, 0.74, 0.08, 0.4, first, last, CENSUS_INDEX, TEXT_INDEX, BACKGROUND_INDEX);
+    }
     // The title over the whole page, so that long file names still fit.
     plvpor(0.0, 1.0, 0.0, 1.0);
     plwind(0.0, 1.0, 0.0, 1.0);
@@ -192,6 +193,8 @@ int draw_count_plot(const plot_series* series, const census_series* census, cons
     set_colours();
     plinit();
     pladv(0);
+    // Letters of the size they have on the page without the panel.
+    if (census != nullptr) plschr(0.0, static_cast<double>(PLOT_HEIGHT) / CENSUS_PLOT_HEIGHT);
     draw_page(series, census, title);
     plend();
     std::vector<uint8_t> row(static_cast<size_t>(PLOT_WIDTH) * 3);
