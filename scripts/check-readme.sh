@@ -60,6 +60,7 @@ scripts/bench-window.sh
 scripts/bench-memory.sh
 scripts/bench-drawing.sh
 scripts/bench-startup.sh
+scripts/bench-python.sh
 build/bench/kessarin_bench_drawing
     a benchmark: minutes of measuring, on the build of make test (the
     benchmark program is not built without the tests' libraries)
