@@ -127,6 +127,6 @@ void draw_census_panel(const census_series* series, double x0, double x1, double
     double legend_width, legend_height;
     pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
              PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, 0.13, 0.0, 0.05, background_colour, text_colour, 1, 0, 0,
-             entries, options, 1.0, 0.8, 2.0, 0.0, text_colours, texts, zero, zero, zeros, zeros, colours, styles,
+             entries, options, 1.0, 0.7, 1.7, 0.0, text_colours, texts, zero, zero, zeros, zeros, colours, styles,
              widths, zero, zeros, zero, nullptr);
 }
