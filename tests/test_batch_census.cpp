@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "batch/census_plot.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "support/bare_space.h"
 #include "support/batch_runs.h"
 
@@ -28,7 +28,7 @@ census_map count_census_by_flood(const std::string& image, int32_t width, int32_
     for (char c : image) {
         if (c != '\n') cells.push_back(c == ' ' || c == '0' ? 0 : c - '0');
     }
-    space_info info = make_bare_space_info(width, height);
+    cell_space info = make_bare_space_info(width, height);
     cells.resize(2 * cells.size(), 0);
     std::vector<int32_t> marks(cells.size(), 0);
     compute_ring_marks(&info, cells.data(), marks.data());

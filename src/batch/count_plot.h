@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "batch/census_plot.h"
-#include "batch/sample_counts.h"
+#include "space/sample_counts.h"
 
 struct plot_series {
     int64_t stride;     // a sample is kept when its number is a multiple of this

@@ -10,7 +10,7 @@
 namespace {
 
 struct picture_source {
-    const space_info* info;
+    const cell_space* info;
     const int32_t* plane;
     int32_t cell_pixels;
 };
@@ -34,12 +34,12 @@ void fill_picture_row(const void* source, uint32_t y, uint8_t* row) {
 
 }  // namespace
 
-void set_up_picture_rows(const space_info* info, int32_t cell_pixels, picture_rows* rows) {
+void set_up_picture_rows(const cell_space* info, int32_t cell_pixels, picture_rows* rows) {
     rows->cell_pixels = cell_pixels;
     rows->row.assign(static_cast<size_t>(info->space_width) * static_cast<size_t>(cell_pixels) * 3, 0);
 }
 
-int write_state_picture(const space_info* info, const int32_t* cells, picture_rows* rows,
+int write_state_picture(const cell_space* info, const int32_t* cells, picture_rows* rows,
                         const char* file_name) {
     const picture_source source = {info, cells + info->current_plane, rows->cell_pixels};
     const uint32_t side = static_cast<uint32_t>(rows->cell_pixels);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 
 // The row of pixels a picture is built in, made once for the run.
 struct picture_rows {
@@ -15,10 +15,10 @@ struct picture_rows {
 };
 
 // Called once before the first picture.
-void set_up_picture_rows(const space_info* info, int32_t cell_pixels, picture_rows* rows);
+void set_up_picture_rows(const cell_space* info, int32_t cell_pixels, picture_rows* rows);
 
 // Writes the plane at current_plane of cells as a picture into file_name,
 // safely (the safe file writer). Returns 1 when written; otherwise writes a message
 // naming the file and why, leaves no file behind and returns 0.
-int write_state_picture(const space_info* info, const int32_t* cells, picture_rows* rows,
+int write_state_picture(const cell_space* info, const int32_t* cells, picture_rows* rows,
                         const char* file_name);
