@@ -3,12 +3,14 @@
 // loop, and the end.
 #include "batch/batch_run.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "batch/census_table.h"
 #include "batch/stats_table.h"
+#include "batch/valid_utf8.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
 #include "rules/rule_table.h"
@@ -52,14 +54,21 @@ void make_first_generation(batch_run* run) {
     if (!place_image_list(run->space, list.data(), &error)) end_run_on_error(run, &error);
 }
 
-// The folder of a pattern's first file must exist.
-void check_pattern_folder(const name_pattern* pattern, int64_t generation, batch_run* run) {
+// The names of a pattern's first and last files can be formed, and the
+// folder of the first one exists.
+void check_pattern_folder(const name_pattern* pattern, batch_run* run) {
     if (pattern->text.empty()) return;
-    char name[SAMPLE_NAME_SIZE];
-    if (!format_sample_name(pattern, generation, name)) {
-        write_message("File name of \"%s\" too long.\n", pattern->text.c_str());
+    const int64_t first = run->options->begin;
+    int64_t last;
+    if (__builtin_add_overflow(first, run->options->generations, &last)) last = INT64_MAX;
+    std::string bad_name;
+    std::string why = check_sample_names(pattern, first, last, &bad_name);
+    if (!why.empty()) {
+        write_message("File name \"%s\" cannot be formed: %s.\n", bad_name.c_str(), why.c_str());
         end_run(run);
     }
+    char name[SAMPLE_NAME_SIZE];
+    format_sample_name(pattern, first, name);
     if (!check_folder_of(name, pattern->text.c_str())) end_run(run);
 }
 
@@ -67,8 +76,8 @@ void check_pattern_folder(const name_pattern* pattern, int64_t generation, batch
 // first generation; the statistics file is opened.
 void prepare_outputs(batch_run* run) {
     const batch_options* options = run->options;
-    check_pattern_folder(&options->save_pattern, options->begin, run);
-    check_pattern_folder(&options->png_pattern, options->begin, run);
+    check_pattern_folder(&options->save_pattern, run);
+    check_pattern_folder(&options->png_pattern, run);
     if (!options->plot_file.empty() && !check_folder_of(options->plot_file.c_str(), options->plot_file.c_str())) {
         end_run(run);
     }
@@ -152,6 +161,12 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
     if (run->stats_stream == stdout || run->census_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
     if (run->census_stream != nullptr) write_census_rows(run->census_stream, generation, run->census);
+    // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
+    // SIGPIPE is ignored, the failed write ends it here, not at the end.
+    if ((run->stats_stream == stdout || run->census_stream == stdout) && std::ferror(stdout)) {
+        write_message("Standard output cannot be written.\n");
+        end_run(run);
+    }
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
     if (!run->options->plot_file.empty() && run->census_stream != nullptr) {
         add_census_sample(&run->census_plot, number, generation, run->census, last);
@@ -160,10 +175,10 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
 }
 
 // The plot's heading: the rule file and the images, or the density and
-// seed of the random fill.
+// seed of the random fill; valid UTF-8 whatever bytes the names hold.
 std::string make_plot_title(const batch_options* options) {
-    std::string title = "rule " + options->rule_file;
-    if (!options->random_fill) return title + ", images " + options->image_files;
+    std::string title = "rule " + make_valid_utf8(options->rule_file);
+    if (!options->random_fill) return title + ", images " + make_valid_utf8(options->image_files);
     char fill[96];
     std::snprintf(fill, sizeof fill, ", random %g, seed %llu", options->density,
                   static_cast<unsigned long long>(options->seed));
