@@ -56,6 +56,8 @@ make bench ARGS=--benchmark_filter=ring_marks
 bench/bench-main-loop.sh
 bench/bench-threads.sh
 BASE=/path/to/other/kessarin bench/bench-long-run.sh
+BASE=/path/to/other/kessarin-batch bench/bench-cycles.sh
+BASE=/path/to/other/kessarin bench/bench-time-counter.sh
 bench/bench-window.sh
 bench/bench-memory.sh
 bench/bench-drawing.sh

@@ -38,6 +38,8 @@ struct option_texts {
     std::string random, region, seed, space, begin, generations, threads, every, save, png, cell;
     bool rings = false;  // the switches: given or not, and no value of their own
     bool quiet = false;
+    bool find_cycles = false;
+    bool until_cycle = false;
 };
 
 // A whole decimal number from minimum to maximum, or a usage error.
@@ -181,6 +183,12 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
     app->add_option("--plot", options->plot_file, "PNG plot of the counts of states 1 to 8 over the samples")
         ->type_name("FILE");
     app->add_flag("-q,--quiet", texts->quiet, "no progress bar")->disable_flag_override();
+    app->add_flag("--find-cycles", texts->find_cycles,
+                  "find a repeat of an earlier generation and skip the repeats; adds cycle_start and cycle_period")
+        ->disable_flag_override();
+    app->add_flag("--until-cycle", texts->until_cycle,
+                  "end the run at the first generation that repeats an earlier one; adds the same columns")
+        ->disable_flag_override();
     app->add_option("--export-rule", options->export_rule_file,
                     "the completed rule table for other viewers, NAME.rule")->type_name("FILE");
 }
@@ -189,6 +197,8 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
 void read_texts(batch_options* options, const option_texts* texts, const CLI::App& app) {
     options->rings = texts->rings;
     options->quiet = texts->quiet;
+    options->find_cycles = texts->find_cycles;
+    options->until_cycle = texts->until_cycle;
     if (app.count("--random") > 0) {
         options->random_fill = 1;
         options->density = read_density(texts->random);

@@ -33,6 +33,8 @@ struct batch_options {
     int32_t cell_pixels = 2;    // block size of the pictures
     std::string plot_file;      // empty: no plot
     int32_t quiet = 0;          // 1: no progress bar
+    int32_t find_cycles = 0;    // 1: a repeat is looked for and jumped over (--find-cycles)
+    int32_t until_cycle = 0;    // 1: a repeat is looked for and ends the run (--until-cycle)
     std::string export_rule_file;  // empty: no rule table exported
 };
 

@@ -105,7 +105,7 @@ void prepare_outputs(batch_run* run) {
     const size_t plane = static_cast<size_t>(run->space->space_width) * run->space->space_height;
     if (options->rings || run->census_stream != nullptr) run->ring_groups.assign(plane, 0);
     if (run->census_stream != nullptr) run->ring_sizes.assign(plane, 0);
-    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings);
+    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings, run->cycles);
     if (run->census_stream != nullptr) write_census_header(run->census_stream);
 }
 
@@ -138,17 +138,22 @@ void count_sample_rings(batch_run* run) {
     run->counts.ring_cells = rings.cells;
 }
 
-// Counts and records the current generation as sample number; first is 1
-// for the first generation, which nothing changed.
-void take_sample(batch_run* run, int64_t number, int64_t generation, int first, int last) {
+}  // namespace
+
+void count_sample(batch_run* run, int64_t generation, int first) {
     sample_counts* counts = &run->counts;
     cell_space* space = run->space;
     counts->generation = generation;
+    counts->cycle_start = run->cycles && run->finder.period > 0 ? run->options->begin + run->finder.start : 0;
+    counts->cycle_period = run->cycles ? run->finder.period : 0;
+    const int64_t steps = run->steps_since_count;
+    run->steps_since_count = 0;
+    if (!first && steps == 0) return;  // nothing moved since the last count: it holds
     if (run->counts_wanted) {
         if (first) {
             counts->changed = 0;
             count_states(space, space->cells, counts);
-        } else if (run->counts_follow) {
+        } else if (run->counts_follow && steps == 1) {
             count_changes(space, space->cells, &space->memory, counts);
         } else {
             counts->changed = count_changed_cells(space, space->cells, &space->memory);
@@ -156,11 +161,15 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
         }
     }
     if ((run->options->rings && run->counts_wanted) || run->census_stream != nullptr) count_sample_rings(run);
+}
+
+void write_sample(batch_run* run, int64_t number, int last) {
+    const sample_counts* counts = &run->counts;
     // Rows on standard output may share the terminal with the bar: it
     // steps aside for them and comes back at its next drawing.
     if (run->stats_stream == stdout || run->census_stream == stdout) clear_progress_bar(&run->bar);
-    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
-    if (run->census_stream != nullptr) write_census_rows(run->census_stream, generation, run->census);
+    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings, run->cycles);
+    if (run->census_stream != nullptr) write_census_rows(run->census_stream, counts->generation, run->census);
     // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
     // SIGPIPE is ignored, the failed write ends it here, not at the end.
     if ((run->stats_stream == stdout || run->census_stream == stdout) && std::ferror(stdout)) {
@@ -169,10 +178,17 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
     }
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
     if (!run->options->plot_file.empty() && run->census_stream != nullptr) {
-        add_census_sample(&run->census_plot, number, generation, run->census, last);
+        add_census_sample(&run->census_plot, number, counts->generation, run->census, last);
     }
-    write_sample_files(run, generation);
+    write_sample_files(run, counts->generation);
 }
+
+void step_run(batch_run* run) {
+    step_cell_space(run->space);
+    ++run->steps_since_count;
+}
+
+namespace {
 
 // The plot's heading: the rule file and the images, or the density and
 // seed of the random fill; valid UTF-8 whatever bytes the names hold.
@@ -202,8 +218,8 @@ void finish_outputs(batch_run* run) {
         end_run(run);
     }
     if (run->last_row_only) {
-        write_stats_header(stdout, run->options->rings);
-        write_stats_row(stdout, &run->counts, run->options->rings);
+        write_stats_header(stdout, run->options->rings, run->cycles);
+        write_stats_row(stdout, &run->counts, run->options->rings, run->cycles);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             write_message("Standard output cannot be written.\n");
             end_process(1);
@@ -221,6 +237,9 @@ void set_up_run(batch_run* run, const batch_options* options) {
     run->census_file = {};
     run->census_stream = nullptr;
     run->bar = {};
+    run->counts = {};
+    run->steps_since_count = 0;
+    run->cycles = options->find_cycles || options->until_cycle;
     // The exported table and the RLE files of one run name the same rule,
     // so that a viewer finds the table by the name in the header.
     run->rle_rule_name = options->export_rule_file.empty()
@@ -269,17 +288,7 @@ void run_batch(const batch_options* options) {
     if (!set_cell_space_threads(run.space, options->threads, &error)) end_run_on_error(&run, &error);
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
-    int64_t number = 0;
-    take_sample(&run, number++, options->begin, 1, options->generations == 0);
-    for (int64_t done = 0; done < options->generations;) {
-        ++done;  // counted here, so that the last generation of any N is no overflow
-        step_cell_space(run.space);
-        const int last = done == options->generations;
-        if (last || (done % options->every == 0 && !run.last_row_only)) {
-            take_sample(&run, number++, options->begin + done, 0, last);
-        }
-        show_progress(&run.bar, done);
-    }
+    run_generations(&run);
     finish_outputs(&run);
     close_cell_space(run.space);
     end_process(0);
