@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch/census_table.h"
 #include "batch/stats_table.h"
 #include "batch/valid_utf8.h"
 #include "images/image_file.h"
@@ -27,6 +28,7 @@ namespace {
 [[noreturn]] void end_run(batch_run* run) {
     clear_progress_bar(&run->bar);
     abandon_output_file(&run->stats);
+    abandon_output_file(&run->census_file);
     end_process(1);
 }
 
@@ -85,7 +87,14 @@ void prepare_outputs(batch_run* run) {
         if (!open_output_file(options->stats_file.c_str(), &run->stats)) end_run(run);
         run->stats_stream = run->stats.stream;
     }
-    run->last_row_only = options->stats_file.empty() && options->save_pattern.text.empty() &&
+    if (options->census_file == "-") {
+        run->census_stream = stdout;
+    } else if (!options->census_file.empty()) {
+        if (!open_output_file(options->census_file.c_str(), &run->census_file)) end_run(run);
+        run->census_stream = run->census_file.stream;
+    }
+    run->last_row_only = options->stats_file.empty() && options->census_file.empty() &&
+                         options->save_pattern.text.empty() &&
                          options->png_pattern.text.empty() && options->plot_file.empty();
     run->counts_wanted = run->stats_stream != nullptr || !options->plot_file.empty() || run->last_row_only;
     // Sampling every generation, the counts move on with the changed cells
@@ -93,8 +102,11 @@ void prepare_outputs(batch_run* run) {
     run->counts_follow = run->counts_wanted && options->every == 1 && !run->last_row_only;
     if (!options->png_pattern.text.empty()) set_up_picture_rows(run->space, options->cell_pixels, &run->picture);
     if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
-    if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->space->space_width) * run->space->space_height, 0);
+    const size_t plane = static_cast<size_t>(run->space->space_width) * run->space->space_height;
+    if (options->rings || run->census_stream != nullptr) run->ring_groups.assign(plane, 0);
+    if (run->census_stream != nullptr) run->ring_sizes.assign(plane, 0);
     if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings, run->cycles);
+    if (run->census_stream != nullptr) write_census_header(run->census_stream);
 }
 
 // The image file and picture of a sample, by their names.
@@ -112,6 +124,20 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
 }
 
+// The ring marks of the current generation, and their groups: counted
+// into the sample's counts, and with --census by size into run->census.
+void count_sample_rings(batch_run* run) {
+    cell_space* space = run->space;
+    compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
+    const ring_group_count rings =
+        run->census_stream != nullptr
+            ? count_ring_census(space, space->ring_marks, run->ring_groups.data(), run->ring_sizes.data(),
+                                &run->census)
+            : count_ring_groups(space, space->ring_marks, run->ring_groups.data());
+    run->counts.rings = rings.groups;
+    run->counts.ring_cells = rings.cells;
+}
+
 }  // namespace
 
 void count_sample(batch_run* run, int64_t generation, int first) {
@@ -122,37 +148,38 @@ void count_sample(batch_run* run, int64_t generation, int first) {
     counts->cycle_period = run->cycles ? run->finder.period : 0;
     const int64_t steps = run->steps_since_count;
     run->steps_since_count = 0;
-    if (!run->counts_wanted || (!first && steps == 0)) return;
-    if (first) {
-        counts->changed = 0;
-        count_states(space, space->cells, counts);
-    } else if (run->counts_follow && steps == 1) {
-        count_changes(space, space->cells, &space->memory, counts);
-    } else {
-        counts->changed = count_changed_cells(space, space->cells, &space->memory);
-        count_states(space, space->cells, counts);
+    if (!first && steps == 0) return;  // nothing moved since the last count: it holds
+    if (run->counts_wanted) {
+        if (first) {
+            counts->changed = 0;
+            count_states(space, space->cells, counts);
+        } else if (run->counts_follow && steps == 1) {
+            count_changes(space, space->cells, &space->memory, counts);
+        } else {
+            counts->changed = count_changed_cells(space, space->cells, &space->memory);
+            count_states(space, space->cells, counts);
+        }
     }
-    if (run->options->rings) {
-        compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
-        const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
-        counts->rings = rings.groups;
-        counts->ring_cells = rings.cells;
-    }
+    if ((run->options->rings && run->counts_wanted) || run->census_stream != nullptr) count_sample_rings(run);
 }
 
 void write_sample(batch_run* run, int64_t number, int last) {
     const sample_counts* counts = &run->counts;
     // Rows on standard output may share the terminal with the bar: it
     // steps aside for them and comes back at its next drawing.
-    if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
+    if (run->stats_stream == stdout || run->census_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings, run->cycles);
+    if (run->census_stream != nullptr) write_census_rows(run->census_stream, counts->generation, run->census);
     // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
     // SIGPIPE is ignored, the failed write ends it here, not at the end.
-    if (run->stats_stream == stdout && std::ferror(stdout)) {
+    if ((run->stats_stream == stdout || run->census_stream == stdout) && std::ferror(stdout)) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
+    if (!run->options->plot_file.empty() && run->census_stream != nullptr) {
+        add_census_sample(&run->census_plot, number, counts->generation, run->census, last);
+    }
     write_sample_files(run, counts->generation);
 }
 
@@ -178,13 +205,16 @@ std::string make_plot_title(const batch_options* options) {
 // plot drawn, the last row where no output was asked for.
 void finish_outputs(batch_run* run) {
     clear_progress_bar(&run->bar);
-    if (run->stats_stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    if ((run->stats_stream == stdout || run->census_stream == stdout) &&
+        (std::fflush(stdout) != 0 || std::ferror(stdout))) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
     if (run->stats.stream != nullptr && !finish_output_file(&run->stats)) end_run(run);
+    if (run->census_file.stream != nullptr && !finish_output_file(&run->census_file)) end_run(run);
     if (!run->options->plot_file.empty() &&
-        !draw_count_plot(&run->series, make_plot_title(run->options), run->options->plot_file.c_str())) {
+        !draw_count_plot(&run->series, run->census_stream != nullptr ? &run->census_plot : nullptr,
+                         make_plot_title(run->options), run->options->plot_file.c_str())) {
         end_run(run);
     }
     if (run->last_row_only) {
@@ -204,6 +234,8 @@ void set_up_run(batch_run* run, const batch_options* options) {
     run->space = nullptr;
     run->stats = {};
     run->stats_stream = nullptr;
+    run->census_file = {};
+    run->census_stream = nullptr;
     run->bar = {};
     run->counts = {};
     run->steps_since_count = 0;

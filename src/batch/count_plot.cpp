@@ -20,12 +20,14 @@ namespace {
 constexpr int64_t PLOT_CAPACITY = 1 << 16;
 constexpr int PLOT_WIDTH = 1000;
 constexpr int PLOT_HEIGHT = 640;
+constexpr int CENSUS_PLOT_HEIGHT = 1000;  // with the census panel below the counts
 // Colour map 0 entries: 0 background, 1 axes and text, 2 + s state s, and
 // the rings after the states.
 constexpr int BACKGROUND_INDEX = 0;
 constexpr int TEXT_INDEX = 1;
 constexpr int RINGS_INDEX = 2 + NUM_STATES;
-constexpr int COLOUR_ENTRIES = RINGS_INDEX + 1;
+constexpr int CENSUS_INDEX = RINGS_INDEX + 1;  // the census panel's colours
+constexpr int COLOUR_ENTRIES = CENSUS_INDEX + CENSUS_PLOT_COLOURS;
 // A dark blue-grey: white and yellow lines show on it, and so do the
 // blue ones.
 constexpr uint8_t BACKGROUND_RGB[3] = {24, 24, 32};
@@ -81,6 +83,7 @@ void set_colours() {
     plscol0(TEXT_INDEX, 230, 230, 230);
     for (int s = 0; s < NUM_STATES; ++s) plscol0(2 + s, STATE_RGB[s][0], STATE_RGB[s][1], STATE_RGB[s][2]);
     plscol0(RINGS_INDEX, 255, 160, 0);
+    set_census_colours(CENSUS_INDEX);
 }
 
 // Draws the legend: one line for each of the states 1 to 8, and one for
@@ -110,7 +113,7 @@ void draw_legend(const plot_series* series) {
 }
 
 // Everything between plinit and plend.
-void draw_page(const plot_series* series, const std::string& title) {
+void draw_page(const plot_series* series, const census_series* census, const std::string& title) {
     const int points = static_cast<int>(series->generations.size());
     double first = series->generations.front();
     double last = std::max(series->generations.back(), first + 1);
@@ -119,7 +122,8 @@ void draw_page(const plot_series* series, const std::string& title) {
     // Plain numbers on the axes up to ten digits, no common exponent.
     plsxax(10, 0);
     plsyax(10, 0);
-    plvpor(0.1, 0.74, 0.12, 0.88);
+    // With the census, the counts take the upper part of a taller page.
+    plvpor(0.1, 0.74, census != nullptr ? 0.5 : 0.12, 0.88);
     plwind(first, last, 0, top * 1.05);
     plcol0(TEXT_INDEX);
     plbox("bcnst", 0, 0, series->with_rings ? "bnstv" : "bcnstv", 0, 0);
@@ -143,6 +147,9 @@ void draw_page(const plot_series* series, const std::string& title) {
     }
     plwidth(1.0);
     draw_legend(series);
+    if (census != nullptr) {
+        draw_census_panel(census, 0.1, 0.74, 0.08, 0.4, first, last, CENSUS_INDEX, TEXT_INDEX, BACKGROUND_INDEX);
+    }
     // The title over the whole page, so that long file names still fit.
     plvpor(0.0, 1.0, 0.0, 1.0);
     plwind(0.0, 1.0, 0.0, 1.0);
@@ -170,22 +177,26 @@ void add_plot_sample(plot_series* series, int64_t number, const sample_counts* c
     keep_point(series, counts);
 }
 
-int draw_count_plot(const plot_series* series, const std::string& title, const char* file_name) {
+int draw_count_plot(const plot_series* series, const census_series* census, const std::string& title,
+                    const char* file_name) {
+    const int height = census != nullptr ? CENSUS_PLOT_HEIGHT : PLOT_HEIGHT;
     // PLplot draws into memory (its cairo memory device), on a page that
     // is given its background first, since that device paints none.
-    std::vector<uint8_t> page(static_cast<size_t>(PLOT_WIDTH) * PLOT_HEIGHT * 3);
+    std::vector<uint8_t> page(static_cast<size_t>(PLOT_WIDTH) * height * 3);
     for (size_t i = 0; i < page.size(); i += 3) {
         page[i] = BACKGROUND_RGB[0];
         page[i + 1] = BACKGROUND_RGB[1];
         page[i + 2] = BACKGROUND_RGB[2];
     }
     plsdev("memcairo");
-    plsmem(PLOT_WIDTH, PLOT_HEIGHT, page.data());
+    plsmem(PLOT_WIDTH, height, page.data());
     set_colours();
     plinit();
     pladv(0);
-    draw_page(series, title);
+    // Letters of the size they have on the page without the panel.
+    if (census != nullptr) plschr(0.0, static_cast<double>(PLOT_HEIGHT) / CENSUS_PLOT_HEIGHT);
+    draw_page(series, census, title);
     plend();
     std::vector<uint8_t> row(static_cast<size_t>(PLOT_WIDTH) * 3);
-    return write_png_file(file_name, PLOT_WIDTH, PLOT_HEIGHT, copy_page_row, page.data(), row.data());
+    return write_png_file(file_name, PLOT_WIDTH, height, copy_page_row, page.data(), row.data());
 }

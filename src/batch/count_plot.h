@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/census_plot.h"
 #include "space/sample_counts.h"
 
 struct plot_series {
@@ -30,4 +31,6 @@ void add_plot_sample(plot_series* series, int64_t number, const sample_counts* c
 // Draws the series into the PNG file file_name (safely: png_file.h) with
 // title as its heading. Returns 1 when written; otherwise writes a message
 // naming the file and returns 0.
-int draw_count_plot(const plot_series* series, const std::string& title, const char* file_name);
+// census, when not null, adds the census panel below the counts.
+int draw_count_plot(const plot_series* series, const census_series* census, const std::string& title,
+                    const char* file_name);
