@@ -131,8 +131,36 @@ kessarin_status kessarin_random_fill(kessarin_space* space, double density, int3
  * computed) generations below 0 or carrying the generation number past
  * INT64_MAX, threads below 0 or above 1024, and cells written through
  * kessarin_edit_cells outside 0 to 8; KESSARIN_NO_THREADS when the threads
- * cannot be started (the next step tries again). */
+ * cannot be started (the next step tries again). With cycle skipping on
+ * (kessarin_set_cycle_skipping), a known cycle is skipped. */
 kessarin_status kessarin_step(kessarin_space* space, int64_t generations, int32_t threads);
+
+/* Cycle skipping, off by default (looking for cycles costs about 1.4 times
+ * a busy step). With it on, kessarin_step computes every generation and
+ * hashes each one until a generation repeats an earlier one, the repeat
+ * confirmed by comparing the whole planes; once a cycle of period P
+ * starting at generation G is known, a step of N generations computes only
+ * N mod P of them. The results equal those of computing every generation:
+ * the cells, the generation number, the counts, the rings, and
+ * kessarin_changed (the cells in which the generation reached differs from
+ * the one before it, as after any step). Cycles of a period above 262144
+ * generations are not found (the hashes of that many generations are
+ * kept, at most 12 MiB). Every write of the cells other than a step (a
+ * placement, a fill, kessarin_write_cells, cells written through
+ * kessarin_edit_cells), a new generation number and turning skipping off
+ * or on forget what was found: the search starts afresh at the next step.
+ * With skipping on, kessarin_step may also fail with KESSARIN_NO_MEMORY
+ * when the hashes cannot grow; the generations computed until then stay
+ * computed, and kessarin_generation counts them. on 0 turns it off, any
+ * other value on. */
+kessarin_status kessarin_set_cycle_skipping(kessarin_space* space, int on);
+
+/* The cycle found so far, in the handle's generation numbers: *start the
+ * first generation G of the cycle and *period its period P (generation
+ * G + k P + i equals generation G + i), or 0 and 0 while none is known
+ * (skipping off, no repeat yet, or forgotten since). start or period NULL
+ * refused. */
+kessarin_status kessarin_cycle(kessarin_space* space, int64_t* start, int64_t* period);
 
 /* The current cells, one byte a cell (a state 0 to 8), row by row, width x
  * height bytes; valid until the next call that changes the space (a step,

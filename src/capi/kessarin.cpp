@@ -116,12 +116,14 @@ kessarin_status take_edited_cells(kessarin_space* space) {
     cell_state* now = find_current_plane(space);
     for (size_t i = 0; i < plane; ++i) now[i] = bytes[i];
     forget_step_memory(&space->space->memory);
+    forget_cycles(&space->cycles);
     space->bytes_state = byte_cells::fresh;
     return KESSARIN_OK;
 }
 
 void note_new_cells(kessarin_space* space) {
     forget_step_memory(&space->space->memory);
+    forget_cycles(&space->cycles);
     space->bytes_state = byte_cells::stale;
     space->changed_known = 1;
     space->changed = 0;
@@ -181,6 +183,8 @@ kessarin_status kessarin_set_generation(kessarin_space* space, int64_t generatio
                          static_cast<long long>(generation));
     }
     space->message.clear();
+    // The cycle found is told in generation numbers: found afresh.
+    if (generation != space->generation) forget_cycles(&space->cycles);
     space->generation = generation;
     return KESSARIN_OK;
 }
@@ -210,12 +214,10 @@ kessarin_status kessarin_step(kessarin_space* space, int64_t generations, int32_
     }
     status = make_team(space, threads);
     if (status != KESSARIN_OK) return status;
-    for (int64_t done = 0; done < generations; ++done) step_cell_space(space->space);
-    space->generation += generations;
-    space->changed_known = 0;
+    status = step_handle(space, generations);
     space->bytes_state = byte_cells::stale;
-    space->message.clear();
-    return KESSARIN_OK;
+    if (status == KESSARIN_OK) space->message.clear();
+    return status;
 }
 
 const uint8_t* kessarin_cells(kessarin_space* space) {

@@ -12,6 +12,7 @@
 
 #include "capi/kessarin_exports.h"
 #include "space/cell_space.h"
+#include "space/cycle_stepping.h"
 #include "space/ring_groups.h"
 #include "system/engine_error.h"
 #include "system/text_file.h"
@@ -39,6 +40,11 @@ struct kessarin_space {
     std::string rle_rule_name;   // NAME of saved RLE files' rule item
     std::string rule_base_name;  // the rule source's name without folders, for RLE comments
     std::string message;         // the last call's message, "" after a success
+    // Cycle skipping (kessarin_set_cycle_skipping): off by default; the
+    // finder's generation 0 is the handle's cycle_base.
+    int cycle_skipping = 0;
+    cycle_stepping cycles;
+    int64_t cycle_base = 0;
 };
 
 // The cells of a plane.
@@ -62,5 +68,11 @@ void keep_changed_count(kessarin_space* space);
 kessarin_status take_edited_cells(kessarin_space* space);
 
 // Called after anything wrote the engine's planes other than a step: the
-// step memory forgotten, the byte copy stale, no changed cells.
+// step memory and the cycles forgotten, the byte copy stale, no changed
+// cells.
 void note_new_cells(kessarin_space* space);
+
+// Called by kessarin_step once its arguments are checked and its team
+// made (cycle_calls.cpp): computes generations generations, skipping a
+// known cycle when cycle skipping is on, and moves the generation on.
+kessarin_status step_handle(kessarin_space* space, int64_t generations);
