@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "batch/stats_table.h"
+#include "batch/checkpoint.h"
+#include "batch/checkpoint_signals.h"
+#include "batch/plot_title.h"
 #include "batch/random_fill.h"
+#include "batch/stats_table.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
 #include "rules/rule_table.h"
@@ -18,10 +21,13 @@
 
 namespace {
 
-// Ends a run that cannot go on: no temporary file is left, status 1.
+// Ends a run that cannot go on: no temporary file is left, status 1. With
+// --checkpoint the statistics so far and the frames stay for --resume.
 [[noreturn]] void end_run(batch_run* run) {
     clear_progress_bar(&run->bar);
-    abandon_output_file(&run->stats);
+    const int keep = !run->options->checkpoint_file.empty();
+    abandon_partial_file(&run->stats, !keep);
+    close_movie_frames(&run->frames, !keep);
     end_process(1);
 }
 
@@ -55,30 +61,43 @@ void check_pattern_folder(const name_pattern* pattern, int64_t generation, batch
 }
 
 // Every output is found writable, as far as can be known, before the
-// first generation; the statistics file is opened.
-void prepare_outputs(batch_run* run) {
+// first generation; the statistics file and the movie's frames are
+// opened, new or, after a checkpoint, cut back to where it left them.
+void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
     const batch_options* options = run->options;
     check_pattern_folder(&options->save_pattern, options->begin, run);
     check_pattern_folder(&options->png_pattern, options->begin, run);
-    if (!options->plot_file.empty() && !check_folder_of(options->plot_file.c_str(), options->plot_file.c_str())) {
-        end_run(run);
+    for (const std::string* file : {&options->plot_file, &options->movie_file, &options->checkpoint_file}) {
+        if (!file->empty() && !check_folder_of(file->c_str(), file->c_str())) end_run(run);
     }
     if (options->stats_file == "-") {
         run->stats_stream = stdout;
     } else if (!options->stats_file.empty()) {
-        if (!open_output_file(options->stats_file.c_str(), &run->stats)) end_run(run);
+        if (!open_partial_file(&run->stats, options->stats_file.c_str(), progress->stats_length)) end_run(run);
         run->stats_stream = run->stats.stream;
     }
+    if (!options->movie_file.empty()) {
+        const std::string store = options->checkpoint_file.empty() ? "" : get_frames_file_name(options->checkpoint_file);
+        if (!open_movie_frames(&run->frames, store, options->movie_file.c_str(), progress->frames_length,
+                               progress->frames_count)) {
+            end_run(run);
+        }
+    }
     run->last_row_only = options->stats_file.empty() && options->save_pattern.text.empty() &&
-                         options->png_pattern.text.empty() && options->plot_file.empty();
+                         options->png_pattern.text.empty() && options->plot_file.empty() &&
+                         options->movie_file.empty();
     run->counts_wanted = run->stats_stream != nullptr || !options->plot_file.empty() || run->last_row_only;
     // Sampling every generation, the counts move on with the changed cells
     // alone; the last row alone is counted whole.
     run->counts_follow = run->counts_wanted && options->every == 1 && !run->last_row_only;
-    if (!options->png_pattern.text.empty()) set_up_picture_rows(&run->info, options->cell_pixels, &run->picture);
-    if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
+    if (!options->png_pattern.text.empty() || !options->movie_file.empty()) {
+        set_up_picture_rows(&run->info, options->cell_pixels, options->label, &run->picture);
+    }
     if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->info.space_width) * run->info.space_height, 0);
-    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings);
+    if (run->stats_stream != nullptr && !progress->resumed) {
+        write_stats_header(run->stats_stream, options->rings);
+        if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
+    }
 }
 
 // The image file and picture of a sample, by their names.
@@ -91,7 +110,10 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
     if (!options->png_pattern.text.empty()) {
         format_sample_name(&options->png_pattern, generation, name);
-        if (!write_state_picture(&run->info, run->cells, &run->picture, name)) end_run(run);
+        if (!write_state_picture(&run->info, run->cells, &run->picture, generation, name)) end_run(run);
+    }
+    if (run->frames.descriptor >= 0 && !add_movie_frames(&run->frames, &run->info, run->cells, generation)) {
+        end_run(run);
     }
 }
 
@@ -119,34 +141,34 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
     // steps aside for them and comes back at its next drawing.
     if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
+    if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
     write_sample_files(run, generation);
 }
 
-// The plot's heading: the rule file and the images, or the density and
-// seed of the random fill.
-std::string make_plot_title(const batch_options* options) {
-    std::string title = "rule " + options->rule_file;
-    if (!options->random_fill) return title + ", images " + options->image_files;
-    char fill[96];
-    std::snprintf(fill, sizeof fill, ", random %g, seed %llu", options->density,
-                  static_cast<unsigned long long>(options->seed));
-    return title + fill;
-}
-
-// What is left after the last generation: the files put in place, the
-// plot drawn, the last row where no output was asked for.
+// What is left after the last generation: the statistics put under their
+// name, the plot drawn, the movie encoded, the checkpoint removed, the
+// last row where no output was asked for. A signal meanwhile is only
+// noted (with --checkpoint): the run is complete when it ends.
 void finish_outputs(batch_run* run) {
     clear_progress_bar(&run->bar);
+    const batch_options* options = run->options;
     if (run->stats_stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
-    if (run->stats.stream != nullptr && !finish_output_file(&run->stats)) end_run(run);
-    if (!run->options->plot_file.empty() &&
-        !draw_count_plot(&run->series, make_plot_title(run->options), run->options->plot_file.c_str())) {
-        end_run(run);
+    if (run->stats.stream != nullptr && !finish_partial_file(&run->stats)) end_run(run);
+    if (!options->plot_file.empty()) {
+        const plot_settings settings = {make_plot_title(options), options->plot_log};
+        if (!draw_count_plot(&run->series, &settings, options->plot_file.c_str())) end_run(run);
     }
+    if (run->frames.descriptor >= 0) {
+        if (!encode_movie_frames(&run->frames, &run->info, &run->picture, options->movie_file.c_str(), options->fps)) {
+            end_run(run);
+        }
+        close_movie_frames(&run->frames, 1);
+    }
+    if (!options->checkpoint_file.empty()) std::remove(options->checkpoint_file.c_str());
     if (run->last_row_only) {
         write_stats_header(stdout, run->options->rings);
         write_stats_row(stdout, &run->counts, run->options->rings);
@@ -167,9 +189,11 @@ void set_up_space(batch_run* run, const batch_options* options) {
     run->info.space_height = options->space_height;
     run->info.display_on = 0;
     run->info.scan_on = options->rings;
-    run->stats = {};
     run->stats_stream = nullptr;
     run->bar = {};
+    run->done = 0;
+    run->number = 0;
+    set_up_plot_series(&run->series, options->rings);
     run->rule_table.assign(NUM_SITUATIONS, 0);
     // The exported table and the RLE files of one run name the same rule,
     // so that a viewer finds the table by the name in the header.
@@ -186,6 +210,23 @@ void export_rule(batch_run* run) {
                            options->rule_file.c_str())) {
         end_run(run);
     }
+}
+
+// Called after each generation of a run with --checkpoint: the checkpoint
+// every --checkpoint-every generations, and on a signal, after which the
+// run ends by that signal.
+void keep_checkpoint(batch_run* run) {
+    const int signal_number = take_ending_signal();
+    const int64_t every = run->options->checkpoint_every;
+    if (signal_number == 0 && (every == 0 || run->done % every != 0)) return;
+    clear_progress_bar(&run->bar);
+    if (run->stats_stream == stdout) std::fflush(stdout);
+    if (!write_checkpoint(run)) end_run(run);
+    if (signal_number == 0) return;
+    abandon_partial_file(&run->stats, 0);
+    close_movie_frames(&run->frames, 0);
+    end_by_signal(signal_number);
+    end_process(1);
 }
 
 }  // namespace
@@ -217,23 +258,30 @@ void run_batch(const batch_options* options) {
         export_rule(&run);  // the table alone: no image is read, nothing else written
         end_process(0);
     }
-    make_first_generation(&run);
-    prepare_outputs(&run);
+    checkpoint_progress progress;
+    const int resumed = options->resume && read_checkpoint(&run, &progress);
+    if (resumed) {
+        forget_step_memory(&run.memory);  // the cells came from the file: every tile is computed
+    } else {
+        make_first_generation(&run);
+    }
+    prepare_outputs(&run, &progress);
     if (!options->export_rule_file.empty()) export_rule(&run);
     run.team = start_step_team(options->threads);
+    if (!options->checkpoint_file.empty()) catch_ending_signals();
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
-    int64_t number = 0;
-    take_sample(&run, number++, options->begin, 1, options->generations == 0);
-    for (int64_t done = 0; done < options->generations;) {
-        ++done;  // counted here, so that the last generation of any N is no overflow
+    if (!resumed) take_sample(&run, run.number++, options->begin, 1, options->generations == 0);
+    while (run.done < options->generations) {
+        const int64_t done = ++run.done;  // counted here, so that the last generation of any N is no overflow
         compute_generation_on_team(&run.info, run.cells, run.rule_table.data(), &run.memory, run.team);
         exchange_planes(&run.info);
         const int last = done == options->generations;
         if (last || (done % options->every == 0 && !run.last_row_only)) {
-            take_sample(&run, number++, options->begin + done, 0, last);
+            take_sample(&run, run.number++, options->begin + done, 0, last);
         }
         show_progress(&run.bar, done);
+        if (!options->checkpoint_file.empty() && !last) keep_checkpoint(&run);
     }
     stop_step_team(run.team);
     finish_outputs(&run);

@@ -11,7 +11,9 @@
 
 #include "batch/batch_options.h"
 #include "batch/count_plot.h"
+#include "batch/movie_frames.h"
 #include "batch/output_file.h"
+#include "batch/partial_file.h"
 #include "batch/progress_bar.h"
 #include "batch/sample_counts.h"
 #include "batch/state_picture.h"
@@ -31,13 +33,16 @@ struct batch_run {
     std::vector<int32_t> ring_groups;  // scratch of the ring count, W x H with --rings
     picture_rows picture;
     plot_series series;
-    output_file stats;                 // the --stats file while it is written
+    partial_file stats;                // the --stats file while it is written (NAME.partial)
+    movie_frames frames;               // the --movie's frames, kept until the end
     FILE* stats_stream;                // where rows go, or nullptr
     int32_t last_row_only;             // 1: no output option; the last row goes to standard output
     int32_t counts_wanted;             // 1: samples are counted (statistics, plot or the last row)
     int32_t counts_follow;             // 1: every generation is counted, each from the one before
     sample_counts counts;              // the last sample
     progress_bar bar;
+    int64_t done;                      // generations computed so far
+    int64_t number;                    // samples taken so far
     std::string rle_rule_name;   // NAME of the rule item of saved RLE files
     std::string rule_base_name;  // the rule file without its folders
 };
