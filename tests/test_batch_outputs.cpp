@@ -283,8 +283,9 @@ TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
 }
 
 // A run stopped by a signal while its statistics and plot are under way:
-// neither is left, whatever the signal.
-TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
+// no plot and no statistics file are left, whatever the signal, but the
+// rows so far, whole, in s.csv.partial.
+TEST(BatchOutputs, AnInterruptedRunLeavesOnlyTheWholeRowsSoFar) {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         scratch_folder folder;
         pid_t child = fork();
@@ -296,12 +297,21 @@ TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
                   "300x300", "-n", "100000000", "--stats", "s.csv", "--plot", "plot.png", nullptr);
             _exit(127);
         }
-        usleep(300000);  // the run is under way, its rows being written
+        usleep(1500000);  // the run is under way, its rows written once a second
         kill(child, signal_number);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
-        EXPECT_EQ(folder.list(), std::vector<std::string>{}) << "signal " << signal_number;
+        EXPECT_EQ(folder.list(), std::vector<std::string>{"s.csv.partial"}) << "signal " << signal_number;
+        const std::string rows = read_file(folder.file("s.csv.partial"));
+        ASSERT_FALSE(rows.empty()) << "signal " << signal_number;
+        EXPECT_EQ(rows.back(), '\n');
+        std::vector<std::string> lines = split_lines(rows);
+        EXPECT_EQ(lines[0], "generation,changed,state0,state1,state2,state3,state4,state5,state6,state7,state8");
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_EQ(read_row(lines[i]).size(), 11u) << lines[i];
+            EXPECT_EQ(read_row(lines[i])[0], static_cast<int64_t>(i - 1));
+        }
     }
 }
 

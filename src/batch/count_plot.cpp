@@ -145,7 +145,7 @@ void draw_count_panel(const plot_series* series, const plot_plan* plan, int log_
         plcol0(TEXT_INDEX);
         plwind(first, last, 0, std::max(1.0, find_largest(series->rings)) * 1.05);
         plbox("", 0, 0, "cmstv", 0, 0);
-        plmtex("r", 3.2, 0.5, 0.5, plan->rings_label.c_str());
+        plmtex("r", 4.2, 0.5, 0.5, plan->rings_label.c_str());
         plwidth(2.0);
         plcol0(RINGS_INDEX);
         pllsty(2);

@@ -144,6 +144,13 @@ int start_encoder(movie_file* movie, int32_t fps) {
     movie->codec->width = gif ? movie->width : (movie->width + 1) & ~1;
     movie->codec->height = gif ? movie->height : (movie->height + 1) & ~1;
     movie->codec->pix_fmt = gif ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P;
+    if (!gif) {
+        // What swscale converts with: BT.601 colours in the limited range.
+        movie->codec->colorspace = AVCOL_SPC_SMPTE170M;
+        movie->codec->color_primaries = AVCOL_PRI_SMPTE170M;
+        movie->codec->color_trc = AVCOL_TRC_SMPTE170M;
+        movie->codec->color_range = AVCOL_RANGE_MPEG;
+    }
     movie->codec->time_base = AVRational{1, fps};
     movie->codec->framerate = AVRational{fps, 1};
     movie->stream->time_base = movie->codec->time_base;
@@ -190,6 +197,8 @@ int drain_packets(movie_file* movie) {
         int error = avcodec_receive_packet(movie->codec, movie->packet);
         if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return 1;
         if (error < 0) return report_av_failure(movie, error);
+        // Each frame lasts one tick, so that the muxer counts the last one in.
+        movie->packet->duration = 1;
         av_packet_rescale_ts(movie->packet, movie->codec->time_base, movie->stream->time_base);
         movie->packet->stream_index = movie->stream->index;
         error = av_interleaved_write_frame(movie->format, movie->packet);

@@ -15,7 +15,7 @@ constexpr int PLOT_TEXT_RGB[3] = {230, 230, 230};
 // window's hue, lightened where it is dark.
 constexpr int PLOT_STATE_RGB[NUM_STATES][3] = {
     {0, 0, 0},        // 0 (not drawn)
-    {110, 150, 255},  // 1 blue
+    {120, 120, 255},  // 1 blue
     {255, 85, 85},    // 2 red
     {255, 110, 255},  // 3 magenta
     {60, 230, 60},    // 4 green
