@@ -13,10 +13,13 @@
 # Slurm array, the array task). Options after -- go to kessarin-batch after
 # the job file's own; kessarin-batch runs inside the run's folder, so that
 # relative names of --save, --png and --plot land there. The folder appears
-# whole or not at all: the run is made in a temporary folder beside it and
-# renamed when it succeeds. A failed run leaves RESULTS/run-RRRR.failed
+# whole or not at all: the run is made in RESULTS/run-RRRR.making beside it
+# and renamed when it succeeds. A failed run leaves RESULTS/run-RRRR.failed
 # instead, its message is written to standard error, and the status is
-# kessarin-batch's.
+# kessarin-batch's. kessarin-batch keeps a checkpoint in the making folder
+# (--checkpoint, written when a signal ends it, as a scheduler's time limit
+# or pre-emption does): a run stopped so keeps that folder, and the next
+# run-one.sh of the same run goes on from the checkpoint (--resume).
 #
 # kessarin-batch is $KESSARIN_BATCH when set, else the one on PATH, else the
 # one in this repository's build/ folder.
@@ -39,14 +42,19 @@ fi
 
 mkdir -p "$results"
 folder=$(run_folder "$results" "$run")
-work=$(mktemp -d "$folder.making.XXXXXX")
-chmod "$(umask -S)" "$work"  # mktemp makes it private; the results are not
-trap 'rm -rf "$work"' EXIT
+work="$folder.making"
+checkpoint=checkpoint.ckpt
+# A making folder without a checkpoint is what an earlier run left when it
+# was killed before one: it starts again.
+[ -e "$work/$checkpoint" ] || rm -rf "$work"
+mkdir -p "$work"
+trap '[ -e "$work/$checkpoint" ] || rm -rf "$work"' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
 { write_csv_row run "${job_names[@]}"; write_csv_row "$run" "${job_values[@]}"; } >"$work/params.csv"
-command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet)
+command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet
+  --checkpoint="$checkpoint" --resume)
 printf '%q ' "${command[@]}" | sed 's/ $/\n/' >"$work/command.txt"
 
 started=$(date -u +%Y-%m-%dT%H:%M:%SZ)
@@ -65,6 +73,10 @@ if [ $status -eq 0 ] && [ ! -s "$work/stats.csv" ]; then
   status=1
 fi
 
+if [ $status -gt 128 ] && [ -e "$work/$checkpoint" ]; then
+  echo "kessarin-sweep: run $run was stopped by a signal; its checkpoint is in \"$work\", and run-one.sh resumes it." >&2
+  exit $status
+fi
 rm -rf "$folder" "$folder.failed"
 if [ $status -eq 0 ]; then
   mv "$work" "$folder"
