@@ -1,4 +1,5 @@
-// The movie through FFmpeg's libraries: libavcodec's libx264, libvpx-vp9
+// The movie through FFmpeg's libraries (loaded at run time:
+// movie_ffmpeg_library.h): libavcodec's libx264, libvpx-vp9
 // and gif encoders, libavformat's muxers writing through our own I/O
 // callbacks into an unnamed scratch file, libswscale for the colours of
 // the 4:2:0 encoders. Every encoder runs on one thread with bit-exact
@@ -15,13 +16,7 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
+#include "batch/movie_ffmpeg_library.h"
 #include "batch/movie_file.h"
 #include "batch/output_file.h"
 #include "images/state_colors.h"
@@ -46,6 +41,16 @@ movie_kind find_movie_kind(const std::string& name) {
 }
 
 const char* const ENCODER_NAMES[] = {"libx264", "libvpx-vp9", "gif"};
+
+// The functions, once check_movie_name or open_movie_file loaded them.
+const ffmpeg_library* ff = nullptr;
+
+// Loads the libraries; "" when loaded, else why not.
+std::string load_libraries() {
+    std::string why;
+    if (ff == nullptr) ff = load_ffmpeg(&why);
+    return ff != nullptr ? "" : "FFmpeg's libraries cannot be loaded (" + why + ")";
+}
 const char* const MUXER_NAMES[] = {"mp4", "webm", "gif"};
 
 }  // namespace
@@ -103,7 +108,7 @@ int report_failure(const movie_file* movie, const char* why) {
 int report_av_failure(const movie_file* movie, int error) {
     if (movie->scratch_error != 0) return report_failure(movie, std::strerror(movie->scratch_error));
     char text[AV_ERROR_MAX_STRING_SIZE];
-    av_strerror(error, text, sizeof text);
+    ff->av_strerror(error, text, sizeof text);
     return report_failure(movie, text);
 }
 
@@ -113,13 +118,13 @@ void set_encoder_options(movie_file* movie) {
     codec->thread_count = 1;
     codec->flags |= AV_CODEC_FLAG_BITEXACT;
     if (movie->kind == MOVIE_MP4) {
-        av_opt_set(codec->priv_data, "preset", "medium", 0);
-        av_opt_set(codec->priv_data, "crf", "18", 0);
+        ff->av_opt_set(codec->priv_data, "preset", "medium", 0);
+        ff->av_opt_set(codec->priv_data, "crf", "18", 0);
     } else if (movie->kind == MOVIE_WEBM) {
-        av_opt_set(codec->priv_data, "crf", "24", 0);
-        av_opt_set(codec->priv_data, "deadline", "good", 0);
-        av_opt_set(codec->priv_data, "cpu-used", "4", 0);
-        av_opt_set(codec->priv_data, "row-mt", "0", 0);
+        ff->av_opt_set(codec->priv_data, "crf", "24", 0);
+        ff->av_opt_set(codec->priv_data, "deadline", "good", 0);
+        ff->av_opt_set(codec->priv_data, "cpu-used", "4", 0);
+        ff->av_opt_set(codec->priv_data, "row-mt", "0", 0);
         codec->bit_rate = 0;
     }
     if (movie->format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -127,15 +132,15 @@ void set_encoder_options(movie_file* movie) {
 
 // The encoder, the muxer and their frames; 0 after a message.
 int start_encoder(movie_file* movie, int32_t fps) {
-    const AVCodec* encoder = avcodec_find_encoder_by_name(ENCODER_NAMES[movie->kind]);
+    const AVCodec* encoder = ff->avcodec_find_encoder_by_name(ENCODER_NAMES[movie->kind]);
     if (encoder == nullptr) return report_failure(movie, "FFmpeg has no encoder of this kind here");
-    int error = avformat_alloc_output_context2(&movie->format, nullptr, MUXER_NAMES[movie->kind], nullptr);
+    int error = ff->avformat_alloc_output_context2(&movie->format, nullptr, MUXER_NAMES[movie->kind], nullptr);
     if (error < 0) return report_av_failure(movie, error);
     movie->format->flags |= AVFMT_FLAG_BITEXACT;
-    movie->codec = avcodec_alloc_context3(encoder);
-    movie->stream = avformat_new_stream(movie->format, nullptr);
-    movie->frame = av_frame_alloc();
-    movie->packet = av_packet_alloc();
+    movie->codec = ff->avcodec_alloc_context3(encoder);
+    movie->stream = ff->avformat_new_stream(movie->format, nullptr);
+    movie->frame = ff->av_frame_alloc();
+    movie->packet = ff->av_packet_alloc();
     if (movie->codec == nullptr || movie->stream == nullptr || movie->frame == nullptr || movie->packet == nullptr) {
         return report_failure(movie, std::strerror(ENOMEM));
     }
@@ -155,22 +160,22 @@ int start_encoder(movie_file* movie, int32_t fps) {
     movie->codec->framerate = AVRational{fps, 1};
     movie->stream->time_base = movie->codec->time_base;
     set_encoder_options(movie);
-    if ((error = avcodec_open2(movie->codec, encoder, nullptr)) < 0) return report_av_failure(movie, error);
-    if ((error = avcodec_parameters_from_context(movie->stream->codecpar, movie->codec)) < 0) {
+    if ((error = ff->avcodec_open2(movie->codec, encoder, nullptr)) < 0) return report_av_failure(movie, error);
+    if ((error = ff->avcodec_parameters_from_context(movie->stream->codecpar, movie->codec)) < 0) {
         return report_av_failure(movie, error);
     }
     movie->frame->format = movie->codec->pix_fmt;
     movie->frame->width = movie->codec->width;
     movie->frame->height = movie->codec->height;
-    if ((error = av_frame_get_buffer(movie->frame, 0)) < 0) return report_av_failure(movie, error);
+    if ((error = ff->av_frame_get_buffer(movie->frame, 0)) < 0) return report_av_failure(movie, error);
     if (!gif) {
-        movie->rgb = av_frame_alloc();
+        movie->rgb = ff->av_frame_alloc();
         if (movie->rgb == nullptr) return report_failure(movie, std::strerror(ENOMEM));
         movie->rgb->format = AV_PIX_FMT_RGB24;
         movie->rgb->width = movie->codec->width;
         movie->rgb->height = movie->codec->height;
-        if ((error = av_frame_get_buffer(movie->rgb, 0)) < 0) return report_av_failure(movie, error);
-        movie->colours = sws_getContext(movie->codec->width, movie->codec->height, AV_PIX_FMT_RGB24,
+        if ((error = ff->av_frame_get_buffer(movie->rgb, 0)) < 0) return report_av_failure(movie, error);
+        movie->colours = ff->sws_getContext(movie->codec->width, movie->codec->height, AV_PIX_FMT_RGB24,
                                         movie->codec->width, movie->codec->height, AV_PIX_FMT_YUV420P,
                                         SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
         if (movie->colours == nullptr) return report_failure(movie, std::strerror(ENOMEM));
@@ -181,27 +186,27 @@ int start_encoder(movie_file* movie, int32_t fps) {
 // The muxer's output through the scratch file, and its header.
 int start_muxer(movie_file* movie) {
     constexpr int IO_BUFFER_SIZE = 64 * 1024;
-    movie->io_buffer = static_cast<uint8_t*>(av_malloc(IO_BUFFER_SIZE));
+    movie->io_buffer = static_cast<uint8_t*>(ff->av_malloc(IO_BUFFER_SIZE));
     if (movie->io_buffer == nullptr) return report_failure(movie, std::strerror(ENOMEM));
     movie->format->pb =
-        avio_alloc_context(movie->io_buffer, IO_BUFFER_SIZE, 1, movie, nullptr, write_scratch, seek_scratch);
+        ff->avio_alloc_context(movie->io_buffer, IO_BUFFER_SIZE, 1, movie, nullptr, write_scratch, seek_scratch);
     if (movie->format->pb == nullptr) return report_failure(movie, std::strerror(ENOMEM));
     movie->io_buffer = nullptr;
-    int error = avformat_write_header(movie->format, nullptr);
+    int error = ff->avformat_write_header(movie->format, nullptr);
     return error < 0 ? report_av_failure(movie, error) : 1;
 }
 
 // Takes the packets the encoder has ready into the muxer.
 int drain_packets(movie_file* movie) {
     for (;;) {
-        int error = avcodec_receive_packet(movie->codec, movie->packet);
+        int error = ff->avcodec_receive_packet(movie->codec, movie->packet);
         if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return 1;
         if (error < 0) return report_av_failure(movie, error);
         // Each frame lasts one tick, so that the muxer counts the last one in.
         movie->packet->duration = 1;
-        av_packet_rescale_ts(movie->packet, movie->codec->time_base, movie->stream->time_base);
+        ff->av_packet_rescale_ts(movie->packet, movie->codec->time_base, movie->stream->time_base);
         movie->packet->stream_index = movie->stream->index;
-        error = av_interleaved_write_frame(movie->format, movie->packet);
+        error = ff->av_interleaved_write_frame(movie->format, movie->packet);
         if (error < 0) return report_av_failure(movie, error);
     }
 }
@@ -264,16 +269,24 @@ int copy_scratch(movie_file* movie) {
 std::string check_movie_name(const std::string& name) {
     movie_kind kind = find_movie_kind(name);
     if (kind == MOVIE_UNKNOWN) return "\"" + name + "\" does not end in .mp4, .webm or .gif";
-    if (avcodec_find_encoder_by_name(ENCODER_NAMES[kind]) == nullptr) {
+    std::string why = load_libraries();
+    if (!why.empty()) return why;
+    if (ff->avcodec_find_encoder_by_name(ENCODER_NAMES[kind]) == nullptr) {
         return std::string("this FFmpeg has no ") + ENCODER_NAMES[kind] + " encoder";
     }
     return "";
 }
 
 movie_file* open_movie_file(const char* file_name, int32_t width, int32_t height, int32_t fps) {
-    av_log_set_level(AV_LOG_ERROR);
     auto* movie = new movie_file;
     movie->name = file_name;
+    const std::string why = load_libraries();
+    if (!why.empty()) {
+        report_failure(movie, why.c_str());
+        delete movie;
+        return nullptr;
+    }
+    ff->av_log_set_level(AV_LOG_ERROR);
     movie->kind = find_movie_kind(file_name);
     movie->width = width;
     movie->height = height;
@@ -291,7 +304,7 @@ movie_file* open_movie_file(const char* file_name, int32_t width, int32_t height
 }
 
 int add_movie_frame(movie_file* movie, png_row_filler fill_row, const void* source, uint8_t* row) {
-    int error = av_frame_make_writable(movie->frame);
+    int error = ff->av_frame_make_writable(movie->frame);
     if (error < 0) return report_av_failure(movie, error);
     for (int32_t y = 0; y < movie->height; ++y) {
         fill_row(source, static_cast<uint32_t>(y), row);
@@ -302,19 +315,19 @@ int add_movie_frame(movie_file* movie, png_row_filler fill_row, const void* sour
         }
     }
     if (movie->kind != MOVIE_GIF) {
-        sws_scale(movie->colours, movie->rgb->data, movie->rgb->linesize, 0, movie->codec->height,
+        ff->sws_scale(movie->colours, movie->rgb->data, movie->rgb->linesize, 0, movie->codec->height,
                   movie->frame->data, movie->frame->linesize);
     }
     movie->frame->pts = movie->next_pts++;
-    if ((error = avcodec_send_frame(movie->codec, movie->frame)) < 0) return report_av_failure(movie, error);
+    if ((error = ff->avcodec_send_frame(movie->codec, movie->frame)) < 0) return report_av_failure(movie, error);
     return drain_packets(movie);
 }
 
 int finish_movie_file(movie_file* movie) {
-    int error = avcodec_send_frame(movie->codec, nullptr);
+    int error = ff->avcodec_send_frame(movie->codec, nullptr);
     int done = error < 0 ? report_av_failure(movie, error) : drain_packets(movie);
-    if (done && (error = av_write_trailer(movie->format)) < 0) done = report_av_failure(movie, error);
-    if (done) avio_flush(movie->format->pb);
+    if (done && (error = ff->av_write_trailer(movie->format)) < 0) done = report_av_failure(movie, error);
+    if (done) ff->avio_flush(movie->format->pb);
     if (done && movie->scratch_error != 0) done = report_failure(movie, std::strerror(movie->scratch_error));
     if (done) done = copy_scratch(movie);
     abandon_movie_file(movie);
@@ -323,17 +336,21 @@ int finish_movie_file(movie_file* movie) {
 
 void abandon_movie_file(movie_file* movie) {
     if (movie == nullptr) return;
-    if (movie->format != nullptr && movie->format->pb != nullptr) {
-        av_freep(&movie->format->pb->buffer);
-        avio_context_free(&movie->format->pb);
+    if (ff == nullptr) {
+        delete movie;
+        return;
     }
-    av_free(movie->io_buffer);
-    avformat_free_context(movie->format);
-    avcodec_free_context(&movie->codec);
-    av_frame_free(&movie->rgb);
-    av_frame_free(&movie->frame);
-    av_packet_free(&movie->packet);
-    sws_freeContext(movie->colours);
+    if (movie->format != nullptr && movie->format->pb != nullptr) {
+        ff->av_freep(&movie->format->pb->buffer);
+        ff->avio_context_free(&movie->format->pb);
+    }
+    ff->av_free(movie->io_buffer);
+    ff->avformat_free_context(movie->format);
+    ff->avcodec_free_context(&movie->codec);
+    ff->av_frame_free(&movie->rgb);
+    ff->av_frame_free(&movie->frame);
+    ff->av_packet_free(&movie->packet);
+    ff->sws_freeContext(movie->colours);
     if (movie->scratch != nullptr) std::fclose(movie->scratch);
     delete movie;
 }
