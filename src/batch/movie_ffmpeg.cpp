@@ -290,8 +290,10 @@ movie_file* open_movie_file(const char* file_name, int32_t width, int32_t height
     movie->kind = find_movie_kind(file_name);
     movie->width = width;
     movie->height = height;
-    movie->scratch = std::tmpfile();
+    const int scratch = open_scratch_file(file_name);
+    movie->scratch = scratch >= 0 ? fdopen(scratch, "w+b") : nullptr;
     if (movie->scratch == nullptr) {
+        if (scratch >= 0) close(scratch);
         report_failure(movie, std::strerror(errno));
         abandon_movie_file(movie);
         return nullptr;

@@ -10,9 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "batch/movie_file.h"
+#include "batch/output_file.h"
 #include "system/console.h"
 #include "system/file_sync.h"
 
@@ -59,18 +59,6 @@ int read_at(int descriptor, void* bytes, size_t count, int64_t offset) {
     return 1;
 }
 
-// An unnamed file in the folder of name, or in the temporary folder.
-int open_unnamed(const char* name) {
-    std::filesystem::path folder = std::filesystem::path(name).parent_path();
-    int descriptor = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (descriptor >= 0) return descriptor;
-    FILE* scratch = std::tmpfile();
-    if (scratch == nullptr) return -1;
-    descriptor = fcntl(fileno(scratch), F_DUPFD_CLOEXEC, 0);
-    std::fclose(scratch);
-    return descriptor;
-}
-
 }  // namespace
 
 int open_movie_frames(movie_frames* frames, const std::string& name, const char* movie_name, int64_t keep,
@@ -78,7 +66,7 @@ int open_movie_frames(movie_frames* frames, const std::string& name, const char*
     frames->name = name;
     frames->movie = movie_name;
     if (name.empty()) {
-        frames->descriptor = open_unnamed(movie_name);
+        frames->descriptor = open_scratch_file(movie_name);
     } else {
         frames->descriptor = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (keep < 0 ? O_TRUNC : 0), 0600);
     }
