@@ -18,6 +18,7 @@
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
 #include "system/console.h"
+#include "system/removal_on_signal.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ void set_up_space(batch_run* run, const batch_options* options) {
     run->bar = {};
     run->done = 0;
     run->number = 0;
+    run->counts = {};
     set_up_plot_series(&run->series, options->rings);
     run->rule_table.assign(NUM_SITUATIONS, 0);
     // The exported table and the RLE files of one run name the same rule,
@@ -267,7 +269,12 @@ void run_batch(const batch_options* options) {
     }
     prepare_outputs(&run, &progress);
     if (!options->export_rule_file.empty()) export_rule(&run);
+    // The team's threads are made with the ending signals blocked, so
+    // that only this thread takes them: where it holds them (a write of
+    // whole rows) they wait.
+    const sigset_t signals = hold_ending_signals();
     run.team = start_step_team(options->threads);
+    release_ending_signals(&signals);
     if (!options->checkpoint_file.empty()) catch_ending_signals();
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 

@@ -13,6 +13,7 @@
 
 #include "system/console.h"
 #include "system/file_sync.h"
+#include "system/removal_on_signal.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int report(const partial_file* file, const char* what, int error) {
 }
 
 // Writes pending into the file, whole.
-int write_pending(partial_file* file) {
+int write_rows(partial_file* file) {
     size_t done = 0;
     while (done < file->pending.size()) {
         ssize_t count = write(file->descriptor, file->pending.data() + done, file->pending.size() - done);
@@ -62,6 +63,16 @@ int write_pending(partial_file* file) {
     file->pending.clear();
     file->last_write = read_clock();
     return 1;
+}
+
+// Writes pending into the file, whole. The ending signals wait meanwhile,
+// so that a run they end leaves whole rows (a write to a file can stop
+// part of the way when its process is killed).
+int write_pending(partial_file* file) {
+    const sigset_t earlier = hold_ending_signals();
+    const int written = write_rows(file);
+    release_ending_signals(&earlier);
+    return written;
 }
 
 // Cuts a resumed file back to keep bytes, or refuses it.
