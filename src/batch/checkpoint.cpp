@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -249,17 +248,25 @@ int read_checkpoint(batch_run* run, checkpoint_progress* progress) {
     if (stat(file.c_str(), &status) != 0 && errno == ENOENT) return 0;
     std::ifstream stream(file, std::ios::binary);
     if (!stream) refuse(file, std::strerror(errno != 0 ? errno : EACCES));
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (bytes.size() < HEAD_SIZE || bytes.compare(0, MAGIC_SIZE, MAGIC) != 0) {
+    // The head first, so that a foreign file of any size is refused at once.
+    std::string head_bytes(HEAD_SIZE, '\0');
+    stream.read(head_bytes.data(), HEAD_SIZE);
+    if (stream.gcount() != static_cast<std::streamsize>(HEAD_SIZE) || head_bytes.compare(0, MAGIC_SIZE, MAGIC) != 0) {
         refuse(file, "it is not a checkpoint of kessarin-batch");
     }
-    byte_reader head{&bytes, MAGIC_SIZE};
+    byte_reader head{&head_bytes, MAGIC_SIZE};
     const uint32_t version = head.take_u32();
     if (version != FORMAT_VERSION) refuse(file, ("it is of format " + std::to_string(version) + ", not 1").c_str());
     const uint64_t length = head.take_u64();
-    if (length != bytes.size() - HEAD_SIZE - 4) refuse(file, "it is damaged (its length is wrong)");
-    const std::string payload = bytes.substr(HEAD_SIZE, length);
-    byte_reader tail{&bytes, HEAD_SIZE + length};
+    if (S_ISREG(status.st_mode) && length != static_cast<uint64_t>(status.st_size) - HEAD_SIZE - 4) {
+        refuse(file, "it is damaged (its length is wrong)");
+    }
+    std::string payload(length, '\0');
+    std::string tail_bytes(4, '\0');
+    stream.read(payload.data(), static_cast<std::streamsize>(length));
+    stream.read(tail_bytes.data(), 4);
+    if (!stream) refuse(file, "it is damaged (its length is wrong)");
+    byte_reader tail{&tail_bytes};
     if (tail.take_u32() != static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(payload.data()),
                                                           payload.size()))) {
         refuse(file, "it is damaged (its checksum does not match)");
