@@ -51,6 +51,7 @@ std::map<std::string, std::string> read_folder(const scratch_folder& folder) {
 struct kill_point {
     int signal_number;
     int after_ms;
+    int copies = 1;  // sent at once, as a scheduler and a script passing it on both send it
 };
 
 // Runs args in folder, killed at each point in turn and resumed after it,
@@ -60,7 +61,7 @@ program_result run_with_kills(const std::vector<std::string>& args, const scratc
     for (const kill_point& point : points) {
         pid_t child = start_batch_tool(args, folder.path);
         usleep(static_cast<useconds_t>(point.after_ms) * 1000);
-        kill(child, point.signal_number);
+        for (int copy = 0; copy < point.copies; ++copy) kill(child, point.signal_number);
         int status = 0;
         waitpid(child, &status, 0);
         // A run that ended first is as good: the resume then starts afresh.
@@ -77,7 +78,7 @@ TEST(BatchCheckpoint, AKilledAndResumedRunWritesTheFilesOfAnUninterruptedOne) {
         std::vector<kill_point> points;
     };
     const resume_case cases[] = {
-        {"m.gif", {{SIGTERM, 150}, {SIGUSR1, 100}, {SIGKILL, 250}, {SIGHUP, 200}, {SIGINT, 100}}},
+        {"m.gif", {{SIGTERM, 150, 2}, {SIGUSR1, 100}, {SIGKILL, 250}, {SIGHUP, 200}, {SIGINT, 100}}},
         {"m.mp4", {{SIGTERM, 300}, {SIGKILL, 300}}},
         {"m.webm", {{SIGUSR1, 400}}},
     };

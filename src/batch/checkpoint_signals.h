@@ -1,8 +1,9 @@
 // The signals that end a checkpointed run (SIGTERM, SIGINT, SIGHUP, and
 // SIGUSR1, which schedulers send ahead of a time limit): the first is only
 // noted, so that the run writes its checkpoint after the generation under
-// way and then ends as that signal would have ended it; a second one ends
-// the process at once. Start reading at catch_ending_signals.
+// way and then ends as that signal would have ended it; another one, two
+// seconds or more later, ends the process at once. Start reading at
+// catch_ending_signals.
 #pragma once
 
 // Called once before the first generation of a run with --checkpoint.
