@@ -68,6 +68,10 @@ program_result run_with_kills(const std::vector<std::string>& args, const scratc
         EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == point.signal_number) ||
                     (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "signal " << point.signal_number << ", status " << status;
+        // A signal the run takes leaves its checkpoint, SIGKILL the last one it wrote, if any.
+        if (WIFSIGNALED(status) && point.signal_number != SIGKILL) {
+            EXPECT_FALSE(read_file(folder.file("run.ckpt")).empty()) << "signal " << point.signal_number;
+        }
     }
     return run_batch_tool(args, folder.path);
 }
