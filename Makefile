@@ -9,11 +9,14 @@
 #   make bench           the benchmark program
 #   make batch           the batch tool kessarin-batch alone
 #   make install         build both programs and install them, with the
-#                        examples, documents and man pages, under PREFIX
+#                        examples, documents, man pages and the library
+#                        libkessarin, under PREFIX
 #                        (default /usr/local; DESTDIR is honoured)
-#   make package         the Debian package kessarin_VERSION_ARCH.deb, built
-#                        in build-package/
-#   make package-check   that package unpacked and its programs tried
+#   make package         the Debian packages kessarin_VERSION_ARCH.deb (the
+#                        programs), libkessarin0 (the library) and
+#                        libkessarin-dev, built in build-package/
+#   make package-check   those packages unpacked, their programs tried and
+#                        a C program built against the library
 # make run passes ARGS to the program: -time (the time counter) unless
 # given, as in make run ARGS="-time -interval 100".
 # Every build treats compiler warnings as errors (KESSARIN_WERROR) but the
@@ -88,8 +91,9 @@ bench: build-all
 	$(BUILD_DIR)/bench/kessarin_bench $(ARGS)
 
 # Both programs (the batch tool where its libraries are found) and what
-# goes with them, installed from the build tree: the bench and the tests
-# are neither built nor installed.
+# goes with them, and the library libkessarin with its header and
+# kessarin.pc, installed from the build tree: the bench and the tests are
+# neither built nor installed.
 install: setup-batch
 	@$(CONFIGURE_PROGRAM)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin_installed
@@ -101,9 +105,9 @@ package: setup-package
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKESSARIN_BENCH=OFF \
 	    -DKESSARIN_WERROR=OFF >/dev/null
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	rm -f $(PACKAGE_DIR)/kessarin_*.deb
+	rm -f $(PACKAGE_DIR)/*kessarin*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB >/dev/null
-	@ls $(PACKAGE_DIR)/kessarin_*.deb
+	@ls $(PACKAGE_DIR)/*kessarin*.deb
 
 package-check:
 	bash scripts/check-package.sh

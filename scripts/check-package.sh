@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
-# Builds the Debian package (make package), unpacks it with dpkg-deb -x into
-# a scratch folder and tries what it holds from there, as a user would
-# after installing it: the file list, the declared dependencies, both
-# programs on the installed examples, and both man pages through man with
-# no warning. Run by make package-check and by continuous integration; needs
-# no terminal and no standard input. Status 0 when everything holds, 1 with
-# a line on standard error for every check that failed.
+# Builds the Debian packages (make package): kessarin (the programs),
+# libkessarin0 (the library) and libkessarin-dev (its header, pkg-config
+# file, static archive and .so link), unpacks them with dpkg-deb -x into a
+# scratch folder and tries what they hold from there, as a user would
+# after installing them: the file lists, the declared dependencies, both
+# programs on the installed examples, the man pages through man with no
+# warning, and examples/c/count.c built against the library through
+# pkg-config. Run by make package-check and by continuous integration;
+# needs no terminal and no standard input. Status 0 when everything holds,
+# 1 with a line on standard error for every check that failed.
 #
-#   scripts/check-package.sh            build the package, then check it
-#   scripts/check-package.sh FILE.deb   check a package built already
+#   scripts/check-package.sh               build the packages, then check them
+#   scripts/check-package.sh FILE.deb...   check the packages built already
+#                                          (the programs' first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+version=$(sed -n 's/^project(kessarin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+major=${version%%.*}
 if [ $# -ge 1 ]; then
-    deb=$(realpath "$1")
+    debs=()
+    for file in "$@"; do debs+=("$(realpath "$file")"); done
 else
     make package </dev/null
-    version=$(sed -n 's/^project(kessarin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-    deb=$(realpath "build-package/kessarin_${version}_$(dpkg --print-architecture).deb")
+    arch=$(dpkg --print-architecture)
+    debs=()
+    for name in kessarin "libkessarin$major" libkessarin-dev; do
+        debs+=("$(realpath "build-package/${name}_${version}_$arch.deb")")
+    done
 fi
-[ -f "$deb" ] || { echo "check-package.sh: no package $deb" >&2; exit 1; }
+for file in "${debs[@]}"; do
+    [ -f "$file" ] || { echo "check-package.sh: no package $file" >&2; exit 1; }
+done
+deb=${debs[0]}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root="$scratch/root"
-dpkg-deb -x "$deb" "$root"
+for file in "${debs[@]}"; do dpkg-deb -x "$file" "$root"; done
 
 failures=0
 fail() {
@@ -40,7 +53,7 @@ dpkg-deb -f "$deb" Package Version Architecture Section Depends
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$scratch/files"
 for path in /usr/bin/kessarin /usr/bin/kessarin-batch \
     /usr/share/kessarin/examples/rulekess /usr/share/kessarin/examples/13-2.img \
-    /usr/share/kessarin/examples/notes.md \
+    /usr/share/kessarin/examples/notes.md /usr/share/kessarin/examples/c/count.c \
     /usr/share/kessarin/examples/parity/rules /usr/share/kessarin/examples/parity/pattern.img \
     /usr/share/kessarin/examples/fountains/rules /usr/share/kessarin/examples/fountains/pattern.img \
     /usr/share/doc/kessarin/README.md /usr/share/doc/kessarin/docs/ARCHITECTURE.md \
@@ -108,8 +121,60 @@ for page in kessarin.1.gz kessarin-batch.1.gz; do
     [ -z "$warnings" ] || fail "man warns about $page: $warnings"
 done
 
+# The library's packages: their files, the development package's
+# dependency on the library of the same version, and count.c built
+# against the unpacked tree through pkg-config, its line equal to the
+# batch tool's counts of generation 100.
+package_files() {  # the package's files, one absolute path a line
+    dpkg-deb -c "$1" | sed 's/ -> .*//' | awk '{ print $NF }' | sed 's|^\./|/|'
+}
+library_deb="" development_deb=""
+for file in "${debs[@]}"; do
+    case "$(dpkg-deb -f "$file" Package)" in
+    "libkessarin$major") library_deb=$file ;;
+    libkessarin-dev) development_deb=$file ;;
+    esac
+done
+if [ -z "$library_deb" ] || [ -z "$development_deb" ]; then
+    fail "no libkessarin$major or libkessarin-dev package among ${debs[*]}"
+else
+    dpkg-deb -f "$library_deb" Package Version Section Depends
+    dpkg-deb -f "$development_deb" Package Version Section Depends
+    package_files "$library_deb" >"$scratch/library-files"
+    package_files "$development_deb" >"$scratch/development-files"
+    for path in "/usr/lib/libkessarin.so.$version"; do
+        grep -qx "$path" "$scratch/library-files" || fail "libkessarin$major lacks $path"
+    done
+    [ -L "$root/usr/lib/libkessarin.so.$major" ] || fail "libkessarin$major lacks the link libkessarin.so.$major"
+    for path in /usr/include/kessarin/kessarin.h /usr/lib/pkgconfig/kessarin.pc /usr/lib/libkessarin.a \
+        /usr/lib/libkessarin.so /usr/share/man/man3/kessarin.3.gz; do
+        grep -qx "$path" "$scratch/development-files" || fail "libkessarin-dev lacks $path"
+    done
+    dpkg-deb -f "$development_deb" Depends | grep -qF "libkessarin$major (= $version)" ||
+        fail "libkessarin-dev does not depend on libkessarin$major (= $version)"
+    readelf -d "$root/usr/lib/libkessarin.so.$version" | grep -qF "[libkessarin.so.$major]" ||
+        fail "the library's soname is not libkessarin.so.$major"
+    exported=$(nm -D --defined-only "$root/usr/lib/libkessarin.so.$version" | awk '{ print $NF }' | grep -v '^kessarin_' || true)
+    [ -z "$exported" ] || fail "the library exports more than the kessarin_ calls:" $exported
+    # shellcheck disable=SC2046 # the flags are words
+    if cc -o "$scratch/count" "$examples/c/count.c" \
+        $(PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --cflags --libs kessarin) 2>"$scratch/err"; then
+        LD_LIBRARY_PATH="$root/usr/lib" run_installed "$scratch/count" || fail "count.c ends with status $?"
+        counts=$(cat "$scratch/out")
+        run_installed "$root/usr/bin/kessarin-batch" -q -n 100 || fail "kessarin-batch -n 100 ends with status $?"
+        expected=$(tail -n 1 "$scratch/out" | cut -d, -f3-11 | tr , ' ')
+        [ -n "$counts" ] && [ "$counts" = "$expected" ] ||
+            fail "count.c prints \"$counts\", the batch tool's counts are \"$expected\""
+    else
+        fail "count.c does not build against the package: $(cat "$scratch/err")"
+    fi
+    warnings=$(MANWIDTH=80 MANPAGER=cat MAN_DISABLE_SECCOMP=1 man --warnings -l "$root/usr/share/man/man3/kessarin.3.gz" 2>&1 >/dev/null) ||
+        fail "man cannot read kessarin.3.gz"
+    [ -z "$warnings" ] || fail "man warns about kessarin.3.gz: $warnings"
+fi
+
 if [ $failures -gt 0 ]; then
     echo "check-package.sh: $failures checks failed" >&2
     exit 1
 fi
-echo "check-package.sh: the package holds what it should, and its programs run"
+echo "check-package.sh: the packages hold what they should, their programs run, and C builds against the library"

@@ -71,6 +71,10 @@ array=$(sbatch --parsable --array=1-"$n" --cpus-per-task=4 scripts/sweep/sweep.s
 sbatch --dependency=afterany:"$array" --wrap "scripts/sweep/summarize.sh jobs.txt $PWD/results"
     a Slurm job array on a real cluster, with the user's job file; the
     sweep_slurm test runs the same submission on a Slurm of its own
+cd examples && cc c/count.c $(pkg-config --cflags --libs kessarin) -o /tmp/count && /tmp/count
+    needs the library installed on the machine (make install as root);
+    the installed_library test builds and runs count.c against an
+    installed tree, and make package-check against the unpacked package
 make package
 make package-check
     the Debian package: built, unpacked and tried by make package-check,

@@ -53,6 +53,7 @@ test_packages=(
     munge             # Slurm's authentication daemon, started by the same test
     man-db            # man: the man pages' reading test
     ffmpeg            # ffmpeg and ffprobe: the movie test decodes the batch tool's movies
+    gcc               # cc: the test of the installed library builds examples/c/count.c
 )
 fuzz_packages=(
     clang-14          # libFuzzer targets
@@ -64,6 +65,8 @@ package_packages=(
     dpkg-dev          # dpkg-shlibdeps: the package's library dependencies
     file              # tells dpkg-shlibdeps and the package check what a file is
     man-db            # man: the package check reads the installed man pages
+    gcc               # cc: the package check builds examples/c/count.c against the library
+    binutils          # readelf and nm: the package check looks at the library's soname and symbols
 )
 
 packages=("${program_packages[@]}")

@@ -125,8 +125,9 @@ kessarin_status kessarin_write_cells(kessarin_space* space, const uint8_t* cells
 /* The number of cells in each state, counts[0] to counts[8]. */
 kessarin_status kessarin_counts(kessarin_space* space, int64_t counts[KESSARIN_STATES]);
 
-/* The cells that the last step changed (0 before the first), as
- * kessarin-batch's changed column. */
+/* The cells that the last step changed (0 before the first, and after a
+ * placement, a fill or a write of cells), as kessarin-batch's changed
+ * column. */
 int64_t kessarin_changed(kessarin_space* space);
 
 /* The ring marks of the current cells, one byte a cell (1 for a cell that
@@ -161,8 +162,9 @@ kessarin_status kessarin_export_rule(kessarin_space* space, const char* path);
 
 /* Reads an RLE file into *cells (owned by the caller, kessarin_free),
  * *width x *height bytes row by row, and the header's rule name into
- * *rule_name (owned by the caller; "" when the header names none). NULL
- * with error filled in on failure. */
+ * *rule_name (owned by the caller; "" when the header names none). On
+ * failure *cells and *rule_name are NULL and error (may be NULL) is filled
+ * in. */
 kessarin_status kessarin_read_rle(const kessarin_source* source, uint8_t** cells, int32_t* width,
                                   int32_t* height, char** rule_name, kessarin_error* error);
 

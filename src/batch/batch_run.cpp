@@ -17,6 +17,7 @@
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
+#include "space/ring_groups.h"
 #include "system/console.h"
 #include "system/removal_on_signal.h"
 
@@ -135,7 +136,9 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
         }
         if (run->options->rings) {
             compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
-            count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data(), counts);
+            const ring_group_count rings = count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data());
+            counts->rings = rings.groups;
+            counts->ring_cells = rings.cells;
         }
     }
     // Rows on standard output may share the terminal with the bar: it

@@ -1,31 +1,10 @@
-// Counting a sample. Rings are grouped with a union-find over the marked
-// cells: every cell points towards its group's root through groups, and
-// each edge between two marked cells joins their groups.
+// Counting a sample: the states of a plane, and the cells that the last
+// step changed, found through the step's change records.
 #include "batch/sample_counts.h"
 
-#include "space/ring_scan.h"
 #include "space/step_tiles.h"
-#include "space/torus.h"
 
 namespace {
-
-// The root of cell's group, halving the path on the way.
-int32_t find_root(int32_t* groups, int32_t cell) {
-    while (groups[cell] != cell) {
-        groups[cell] = groups[groups[cell]];
-        cell = groups[cell];
-    }
-    return cell;
-}
-
-// Joins the groups of a and b; returns 1 when they were apart.
-int join_groups(int32_t* groups, int32_t a, int32_t b) {
-    int32_t root_a = find_root(groups, a);
-    int32_t root_b = find_root(groups, b);
-    if (root_a == root_b) return 0;
-    groups[root_a < root_b ? root_b : root_a] = root_a < root_b ? root_a : root_b;
-    return 1;
-}
 
 // Calls visit(start, length) for the cells that the step's change records
 // hold for the last step (the span of each changed row of each changed
@@ -96,33 +75,4 @@ void count_changes(const space_info* info, const int32_t* cells, const step_memo
     });
     counts->changed = changed;
     for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s];
-}
-
-void count_ring_groups(const space_info* info, const int32_t* marks, int32_t* groups,
-                       sample_counts* counts) {
-    const int32_t width = info->space_width;
-    const int32_t height = info->space_height;
-    int64_t cells = 0;
-    for (int32_t i = 0; i < width * height; ++i) {
-        if (marks[i] == RING_MARK) {
-            groups[i] = i;
-            ++cells;
-        }
-    }
-    // Every marked cell starts as its own group; each join of two groups
-    // leaves one fewer. Joining every cell with its left and upper
-    // neighbour (wrapped) visits every edge once.
-    int64_t rings = cells;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t i = y * width + x;
-            if (marks[i] != RING_MARK) continue;
-            const int32_t left = y * width + wrap_before(x, width);
-            const int32_t up = wrap_before(y, height) * width + x;
-            if (marks[left] == RING_MARK) rings -= join_groups(groups, i, left);
-            if (marks[up] == RING_MARK) rings -= join_groups(groups, i, up);
-        }
-    }
-    counts->rings = rings;
-    counts->ring_cells = cells;
 }

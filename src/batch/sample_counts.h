@@ -1,7 +1,8 @@
 // What a sample records: the count of every state, the cells that changed
 // in the last step, and, with --rings, the cells ring highlighting marks
-// and the groups they form. The counting reads the engine's planes and
-// marks; it allocates nothing once its ring storage is set up.
+// and the groups they form (space/ring_groups.h). The counting reads the
+// engine's planes and marks; it allocates nothing once its ring storage is
+// set up.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,3 @@ int64_t count_changed_cells(const space_info* info, const int32_t* cells, const 
 // generation, where this replaces a count of the whole plane.
 void count_changes(const space_info* info, const int32_t* cells, const step_memory* memory,
                    sample_counts* counts);
-
-// Counts the cells marked RING_MARK in marks (one plane of W x H) and the
-// groups they form through their four edge neighbours on the torus.
-// groups is W x H values of scratch that the caller owns.
-void count_ring_groups(const space_info* info, const int32_t* marks, int32_t* groups,
-                       sample_counts* counts);

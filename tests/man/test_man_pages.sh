@@ -5,9 +5,9 @@
 #   kessarin-batch --help), no more and no fewer;
 # - every environment variable the code reads (getenv("NAME") under src/)
 #   is an item of the ENVIRONMENT of the page of each program that reads it;
-# - both pages' headers name the project's version (test_batch_command_line
+# - the pages' headers name the project's version (test_batch_command_line
 #   checks kessarin-batch --version against it).
-# With "render" as the argument it reads both pages through man instead,
+# With "render" as the argument it reads every page through man instead,
 # which must print no warning (status 77, a skip, where man is missing).
 #
 # Environment: KESSARIN, KESSARIN_BATCH (the built programs),
@@ -24,7 +24,7 @@ fail() {
 if [ "${1:-}" = render ]; then
     command -v man >/dev/null || { echo "man is not installed (Debian: man-db)"; exit 77; }
     # MAN_DISABLE_SECCOMP: man-db's sandbox cannot start in some containers.
-    for page in kessarin.1 kessarin-batch.1; do
+    for page in kessarin.1 kessarin-batch.1 kessarin.3; do
         warnings=$(MANWIDTH=80 MANPAGER=cat MAN_DISABLE_SECCOMP=1 man --warnings -l "$man_dir/$page" 2>&1 >/dev/null) ||
             fail "man cannot read $page"
         [ -z "$warnings" ] || fail "man warns about $page: $warnings"
@@ -84,7 +84,7 @@ compare_variables() {  # page, variables
 compare_variables kessarin.1 "$(variables_read "${engine[@]}" driver display)"
 compare_variables kessarin-batch.1 "$(variables_read "${engine[@]}" batch)"
 
-for page in kessarin.1 kessarin-batch.1; do
+for page in kessarin.1 kessarin-batch.1 kessarin.3; do
     header=$(grep -m 1 '^\.TH ' "$man_dir/$page")
     grep -qF "\"kessarin $KESSARIN_VERSION\"" <<<"$header" ||
         fail "$page's header names another version than $KESSARIN_VERSION: $header"
