@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/step_team.h"
 #include "step_space.h"
 #include "system/machine.h"

@@ -1,6 +1,6 @@
 // Stepping through the C interface (kessarin_step on a handle of the shared
-// library) against stepping the engine directly (compute_generation_on_team
-// and exchange_planes on arrays of its own), side by side: the same space,
+// library) against stepping the engine directly (step_cell_space on a
+// cell_space of its own), side by side: the same space,
 // the same random complete rule, the same soup, the same thread count
 // (the machine's usable cores fitted to the space). The interface must add
 // no copy per generation: the two run within a few per cent.
@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/random_fill.h"
 #include "kessarin/kessarin.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
+#include "space/random_fill.h"
 #include "space/step_team.h"
-#include "support/files.h"
 #include "system/machine.h"
 
 namespace {
@@ -61,49 +60,30 @@ constexpr uint64_t SOUP_SEED = 99;
 // space, as kessarin_step takes 0.
 int32_t choose_threads(int32_t side, int32_t asked) {
     if (asked > 0) return asked;
-    space_info info;
-    set_default_space_info(&info);
-    info.space_width = info.space_height = side;
-    return fit_team_threads(&info, count_usable_cores());
+    return fit_team_threads(side, side, count_usable_cores());
 }
 
-// The engine's pieces of one run, set up as the batch tool sets them up.
+// The engine's record of one run, set up as the batch tool sets it up.
 struct engine_run {
-    space_info info;
-    int32_t* cells = nullptr;
-    int32_t* scan_buffer = nullptr;
-    step_memory memory;
-    std::vector<int32_t> rule_table;
-    step_team* team = nullptr;
+    cell_space* space = nullptr;
     int32_t threads = 0;
 
-    engine_run(int32_t side, int32_t asked_threads) {
-        const std::string rule_file = make_temp_dir() + "/random.rule";
-        write_file(rule_file, get_rule_text());
-        set_default_space_info(&info);
-        info.space_width = info.space_height = side;
-        info.display_on = 0;
-        allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
-        rule_table.assign(NUM_SITUATIONS, 0);
-        load_rule(rule_table.data(), rule_file.c_str());
-        set_undefined_rule(rule_table.data());
-        fill_random_region(&info, cells, side, side, SOUP_DENSITY, SOUP_SEED);
+    engine_run(benchmark::State& state, int32_t side, int32_t asked_threads) {
+        const std::string& rule = get_rule_text();
+        const text_source source = {"random.rule", rule.data(), rule.size()};
         threads = choose_threads(side, asked_threads);
-        team = start_step_team(threads);
+        engine_error error;
+        space = open_cell_space(side, side, threads, &error);
+        if (space == nullptr || !load_space_rules(space, &source, &error) ||
+            !fill_random_region(space, side, side, SOUP_DENSITY, SOUP_SEED, &error)) {
+            state.SkipWithError(error.message);
+        }
     }
-    ~engine_run() {
-        stop_step_team(team);
-        std::free(cells);
-        std::free(scan_buffer);
-        // The step memory's storage is the run's, as in the programs.
-    }
+    ~engine_run() { close_cell_space(space); }
     engine_run(const engine_run&) = delete;
     engine_run& operator=(const engine_run&) = delete;
 
-    void step() {
-        compute_generation_on_team(&info, cells, rule_table.data(), &memory, team);
-        exchange_planes(&info);
-    }
+    void step() { step_cell_space(space); }
 };
 
 // The same space as a handle of the C interface; nullptr after its message
@@ -123,7 +103,8 @@ kessarin_space* open_interface_run(benchmark::State& state, int32_t side) {
 
 void BM_step_engine_directly(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
-    engine_run run(side, static_cast<int32_t>(state.range(1)));
+    engine_run run(state, side, static_cast<int32_t>(state.range(1)));
+    if (run.space == nullptr) return;
     for (auto _ : state) run.step();
     state.counters["threads"] = run.threads;
     state.SetItemsProcessed(state.iterations() * side * side);
@@ -148,7 +129,8 @@ void BM_step_c_interface(benchmark::State& state) {
 void BM_step_pair_ratio(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t threads = static_cast<int32_t>(state.range(1));
-    engine_run run(side, threads);
+    engine_run run(state, side, threads);
+    if (run.space == nullptr) return;
     kessarin_space* space = open_interface_run(state, side);
     if (space == nullptr) return;
     std::vector<double> ratios;

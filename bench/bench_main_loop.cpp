@@ -1,5 +1,5 @@
 // The bare step on the default example, the work that the main loop does
-// with drawing off: scripts/bench-main-loop.sh compares the whole process
+// with drawing off: bench/bench-main-loop.sh compares the whole process
 // against it.
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
@@ -22,27 +21,26 @@ constexpr int EXAMPLE_GENERATIONS = 20000;
 // EXAMPLE_GENERATIONS times with drawing off.
 void BM_DefaultExampleBareSteps(benchmark::State& state) {
     const std::string examples = std::string(KESSARIN_SOURCE_DIR) + "/examples/";
-    std::vector<int32_t> rule_table(NUM_SITUATIONS);
-    load_rule(rule_table.data(), (examples + "rulekess").c_str());
-    set_undefined_rule(rule_table.data());
+    const std::string rule_name = examples + "rulekess";
+    const text_source rule = make_file_source(rule_name.c_str());
     for (auto _ : state) {
         state.PauseTiming();
-        space_info info;
-        set_default_space_info(&info);
-        info.display_on = 0;
-        int32_t *cells = nullptr, *scan_buffer = nullptr;
-        step_memory memory;  // its storage, a few KB, is left behind like the program's
-        allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
+        engine_error error;
+        cell_space* space = open_cell_space(200, 200, 1, &error);
         std::string names = examples + "13-2.img";
-        init_cell(&info, cells, names.data());
+        if (space == nullptr || !load_space_rules(space, &rule, &error) ||
+            !place_image_list(space, names.data(), &error)) {
+            state.SkipWithError(error.message);
+            close_cell_space(space);
+            return;
+        }
         state.ResumeTiming();
         for (int generation = 0; generation < EXAMPLE_GENERATIONS; ++generation) {
-            step_generation(&info, cells, rule_table.data(), &memory);
+            step_generation(space, space->cells, space->rule_table, &space->memory);
         }
-        benchmark::DoNotOptimize(cells[info.current_plane]);
+        benchmark::DoNotOptimize(space->cells[space->current_plane]);
         state.PauseTiming();
-        std::free(cells);
-        std::free(scan_buffer);
+        close_cell_space(space);
         state.ResumeTiming();
     }
     state.counters["generations"] = EXAMPLE_GENERATIONS;

@@ -11,12 +11,12 @@
 #include <random>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "space/step_memory.h"
 
 // A space with its two planes, a table and the settings record.
 struct step_space {
-    space_info info;
+    cell_space info;
     std::vector<int32_t> cells;
     std::vector<int32_t> rule_table;
     std::vector<unsigned char> step_storage;

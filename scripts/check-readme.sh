@@ -52,14 +52,14 @@ make test
     the whole test suite: CI runs it in the step before this check
 make bench ARGS="--benchmark_filter='step|copy' --benchmark_repetitions=3"
 make bench ARGS="--benchmark_filter='default_example|busy_region|on_team' --benchmark_repetitions=3"
-make bench ARGS=--benchmark_filter=scan
-scripts/bench-main-loop.sh
-scripts/bench-threads.sh
-BASE=/path/to/other/kessarin scripts/bench-long-run.sh
-scripts/bench-window.sh
-scripts/bench-memory.sh
-scripts/bench-drawing.sh
-scripts/bench-startup.sh
+make bench ARGS=--benchmark_filter=ring_marks
+bench/bench-main-loop.sh
+bench/bench-threads.sh
+BASE=/path/to/other/kessarin bench/bench-long-run.sh
+bench/bench-window.sh
+bench/bench-memory.sh
+bench/bench-drawing.sh
+bench/bench-startup.sh
 build/bench/kessarin_bench_drawing
     a benchmark: minutes of measuring, on the build of make test (the
     benchmark program is not built without the tests' libraries)

@@ -15,12 +15,11 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-targets=(fuzz_rule_file fuzz_image_file fuzz_command_line fuzz_rle_file)
-targets+=(fuzz_event_file)
-targets+=(fuzz_batch_command_line)
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESSARIN_FUZZ=ON -DKESSARIN_BENCH=OFF -DBUILD_TESTING=OFF -DKESSARIN_WERROR=ON >/dev/null
+# The targets as tests/fuzz/CMakeLists.txt lists them.
+mapfile -t targets < "$build/fuzz-targets.txt"
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
 
 # Options each target needs beyond the common ones: image files need room

@@ -47,7 +47,7 @@ test_packages=(
     x11-apps          # xwd: its screenshots
     imagemagick       # convert: screenshots to PPM
     util-linux        # prlimit and unshare: runs under limits, tmpfs mounts
-    time              # GNU time: peak memory in scripts/bench-memory.sh
+    time              # GNU time: peak memory in bench/bench-memory.sh
     parallel          # GNU parallel: the sweep test's runs across cores
     slurm-wlm         # Slurm: the sweep test starts a one-node Slurm of its own
     munge             # Slurm's authentication daemon, started by the same test

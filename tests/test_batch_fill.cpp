@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/random_fill.h"
+#include "space/random_fill.h"
 #include "support/bare_space.h"
 #include "support/batch_runs.h"
 
@@ -57,9 +57,10 @@ TEST(BatchRandomFill, RegionCellsTakeTheOutputsInRowOrder) {
         {"density 0 leaves everything empty", 4, 2, 4, 2, 0.0, 7, {"0000", "0000"}},
     };
     for (const auto& c : cases) {
-        space_info info = make_bare_space_info(c.width, c.height);
+        cell_space info = make_bare_space_info(c.width, c.height);
         std::vector<int32_t> cells(2 * static_cast<size_t>(c.width * c.height), 9);
-        fill_random_region(&info, cells.data(), c.region_width, c.region_height, c.density, c.seed);
+        info.cells = cells.data();
+        ASSERT_TRUE(fill_random_region(&info, c.region_width, c.region_height, c.density, c.seed, nullptr));
         for (int32_t y = 0; y < c.height; ++y) {
             std::string row;
             for (int32_t x = 0; x < c.width; ++x) row += static_cast<char>('0' + cells[static_cast<size_t>(y * c.width + x)]);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/bare_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "support/batch_runs.h"
 
 namespace {
@@ -61,12 +61,12 @@ ring_totals count_groups_by_flood(const std::vector<int32_t>& marks, int32_t wid
 
 // The marks of ring highlighting for a generation given as cells.
 std::vector<int32_t> compute_marks(std::vector<int32_t> cells, int32_t width, int32_t height) {
-    space_info info = make_bare_space_info(width, height);
+    cell_space info = make_bare_space_info(width, height);
     cells.resize(2 * cells.size(), 0);
-    std::vector<int32_t> scan_buffer(cells.size(), 0);
-    compute_ring_marks(&info, cells.data(), scan_buffer.data());
-    scan_buffer.resize(cells.size() / 2);
-    return scan_buffer;
+    std::vector<int32_t> ring_marks(cells.size(), 0);
+    compute_ring_marks(&info, cells.data(), ring_marks.data());
+    ring_marks.resize(cells.size() / 2);
+    return ring_marks;
 }
 
 // Runs the tool on image (which fills the whole space) for generations,

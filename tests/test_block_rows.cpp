@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 
 namespace {
 
@@ -198,7 +198,8 @@ TEST_F(block_row_test, full_redraw_equals_a_box_a_cell) {
         info.pixel_size = l.pixel;
         info.space_width = l.width;
         info.space_height = l.height;
-        info.next_plane = l.width * l.height;
+        cell_space space = make_cell_space_size(l.width, l.height);
+        info.space = &space;
         open_window(&info);
         set_color(&info);
         std::vector<int32_t> cells(2 * static_cast<size_t>(l.width) * l.height);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/space_info.h"
+#include "window/command_line.h"
+#include "display/space_info.h"
 
 namespace {
 
@@ -66,9 +66,10 @@ TEST(CommandLine, NoOptionsGivesTheDefaults) {
     EXPECT_EQ(r.info.display_on, 1);
     EXPECT_EQ(r.info.paused, 1);
     EXPECT_EQ(r.info.show_time, 0);
-    EXPECT_EQ(r.info.scan_on, 0);
-    EXPECT_EQ(r.info.current_plane, 0);
-    EXPECT_EQ(r.info.next_plane, 40000);
+    EXPECT_EQ(r.info.ring_marks_on, 0);
+    const cell_space space = make_cell_space_size(r.info.space_width, r.info.space_height);
+    EXPECT_EQ(space.current_plane, 0);
+    EXPECT_EQ(space.next_plane, 40000);
     EXPECT_EQ(r.rule_name, "rulekess");
     EXPECT_EQ(r.image_names, "13-2.img");
     EXPECT_EQ(r.values.time, 0);

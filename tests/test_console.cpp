@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "system/console.h"
+#include "terminal/console.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
-#include "driver/space_info.h"
+#include "display/graphics_kit/grx.h"
+#include "display/space_info.h"
+#include "support/bare_space.h"
 #include "support/memory_screen.h"
 
 namespace {
@@ -34,7 +35,8 @@ class display_test : public memory_screen_test {
         info.space_width = width;
         info.space_height = height;
         info.pixel_size = pixel;
-        info.next_plane = static_cast<int32_t>(static_cast<int64_t>(width) * height);  // unused by the layout
+        space = make_bare_space_info(width, height);  // its planes are unused by the layout
+        info.space = &space;
         open_window(&info);
         set_color(&info);
     }
@@ -42,6 +44,7 @@ class display_test : public memory_screen_test {
     // Paints the whole screen red, a colour that no layout draws.
     void paint_red() { GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(255, 0, 0)); }
 
+    cell_space space;
     space_info info;
 };
 
@@ -190,8 +193,8 @@ TEST_F(display_test, display_cell_with_state_0_paints_black) {
 TEST_F(display_test, display_all_cell_draws_the_current_plane_only) {
     open(320, 200, 4, 3, 5);
     std::vector<int32_t> cells(2 * 12, 0);
-    info.current_plane = 12;  // the second plane holds the generation on the screen
-    info.next_plane = 0;
+    space.current_plane = 12;  // the second plane holds the generation on the screen
+    space.next_plane = 0;
     cells[0 + 1] = 7;          // the other plane: must not show
     cells[12 + 2 * 4 + 3] = 2;  // cell (3, 2)
     display_cell(&info, 0, 0, 5);  // drawn before: cleared by the redraw

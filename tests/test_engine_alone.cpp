@@ -77,6 +77,27 @@ TEST(EngineAlone, StepsAndSavesAsTheFullProgramDoes) {
     }
 }
 
+// The window places an RLE file of its -image list as the same pattern
+// written as an image file: the one placement of both programs.
+TEST(EngineAlone, TheWindowReadsRleFilesInItsImageList) {
+    program_folder folder;
+    folder.write("rules", read_file(std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess"));
+    folder.write("dot.img", "123\n4 5\n 6\n");
+    folder.write("dot.rle", "#C the same three rows\nx = 3, y = 3\nABC$D.E$bF!\n");
+    folder.write("other.img", "77\n");
+    folder.write("events", "key s\nend\n");
+    std::string saves[2];
+    const char* lists[2] = {"dot.img,other.img", "dot.rle,other.img"};
+    for (int i = 0; i < 2; ++i) {
+        program_result window =
+            folder.run({"-rule", "rules", "-image", lists[i], "-space", "20", "10", "-pixel", "1"}, "window.img\nk");
+        ASSERT_EQ(window.exit_status, 0) << window.error;
+        saves[i] = folder.read("window.img");
+    }
+    EXPECT_NE(saves[0].find('6'), std::string::npos);
+    EXPECT_EQ(saves[1], saves[0]);
+}
+
 TEST(EngineAlone, WrongArgumentsAreRefusedWithTheUsage) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"rules", "image", "10", "10", "5"}, {"rules", "image", "0", "10", "5", "out"},

@@ -18,11 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "support/bare_space.h"
 
 namespace {
@@ -34,10 +35,10 @@ std::string example_path(const std::string& relative) {
 // One run of an example: the settings, the completed rule table and the
 // two arrays, with drawing and ring highlighting off.
 struct example_run {
-    space_info info;
+    cell_space info;
     std::vector<int32_t> rule_table;
     std::vector<int32_t> cells;
-    std::vector<int32_t> scan_buffer;
+    std::vector<int32_t> ring_marks;
     std::vector<unsigned char> step_storage;  // the storage of memory
     step_memory memory;
 };
@@ -52,7 +53,7 @@ example_run start_example(const std::string& rule_file, const std::string& image
     load_rule(run.rule_table.data(), example_path(rule_file).c_str());
     set_undefined_rule(run.rule_table.data());
     run.cells.assign(2 * static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    run.scan_buffer.assign(run.cells.size(), 0);
+    run.ring_marks.assign(run.cells.size(), 0);
     std::string names = example_path(image_file);  // init_cell splits it in place
     init_cell(&run.info, run.cells.data(), names.data());
     run.step_storage.resize(count_step_memory_bytes(&run.info));
@@ -82,9 +83,9 @@ std::array<int, NUM_STATES> count_states(const example_run& run) {
 
 // The cells that ring highlighting would draw in the ring colour.
 int count_ring_cells(example_run& run) {
-    compute_ring_marks(&run.info, run.cells.data(), run.scan_buffer.data());
+    compute_ring_marks(&run.info, run.cells.data(), run.ring_marks.data());
     int marks = 0;
-    for (size_t i = 0; i < plane_size(run); i++) marks += run.scan_buffer[i] == RING_MARK;
+    for (size_t i = 0; i < plane_size(run); i++) marks += run.ring_marks[i] == RING_MARK;
     return marks;
 }
 

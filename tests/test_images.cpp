@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "support/exact_text.h"
 #include "support/files.h"
@@ -22,7 +23,7 @@ class ImageTest : public testing::Test {
     // A space of width x height whose both planes hold 9, so that every cell
     // init_cell fails to clear shows.
     void make_space(int32_t width, int32_t height) {
-        set_default_space_info(&info);
+        info = make_cell_space_size(200, 200);
         info.space_width = width;
         info.space_height = height;
         info.next_plane = width * height;
@@ -49,7 +50,7 @@ class ImageTest : public testing::Test {
         return text;
     }
 
-    space_info info;
+    cell_space info;
     std::vector<int32_t> cells;
     temp_folder temp;
     const std::string folder = temp.path();

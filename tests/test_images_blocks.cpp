@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "reference/reference_image.h"
 #include "support/files.h"
@@ -53,8 +54,8 @@ void expect_same_as_literal(const case_folder& folder, const image_case& c) {
     std::vector<int32_t> expected(cells_in_plane, 9);  // 9: a cell that nothing wrote
     reference_image_outcome outcome =
         reference_load_image(c.width, c.height, expected.data(), c.width / 2, c.height / 2, name.c_str());
-    space_info info;
-    set_default_space_info(&info);
+    cell_space info;
+    info = make_cell_space_size(200, 200);
     info.space_width = c.width;
     info.space_height = c.height;
     info.next_plane = static_cast<int32_t>(cells_in_plane);

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -24,7 +25,7 @@ namespace {
 class SaveTest : public testing::Test {
   protected:
     void SetUp() override {
-        set_default_space_info(&info);
+        info = make_cell_space_size(200, 200);
         info.space_width = 5;
         info.space_height = 3;
         info.current_plane = 15;  // the second plane is current
@@ -62,7 +63,7 @@ class SaveTest : public testing::Test {
         return count;
     }
 
-    space_info info;
+    cell_space info;
     std::vector<int32_t> cells;
     temp_folder temp;
     const std::string folder = temp.path();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/screen_shot.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/screen_shot.h"
 #include "support/files.h"
 #include "support/memory_screen.h"
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 #include "support/exact_text.h"
 #include "support/files.h"
 #include "support/memory_screen.h"

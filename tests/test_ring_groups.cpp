@@ -8,24 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "space/ring_groups.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/torus.h"
 
 namespace {
 
 struct marked_space {
-    space_info info;
+    cell_space info;
     std::vector<int32_t> marks;
 };
 
 // Marks from rows of text: "#" a ring mark, anything else none.
 marked_space make_marks(const std::vector<std::string>& rows) {
     marked_space space;
-    set_default_space_info(&space.info);
-    space.info.space_width = static_cast<int32_t>(rows[0].size());
-    space.info.space_height = static_cast<int32_t>(rows.size());
+    space.info = make_cell_space_size(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()));
     for (const std::string& row : rows) {
         for (char c : row) space.marks.push_back(c == '#' ? RING_MARK : 0);
     }

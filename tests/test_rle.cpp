@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
 #include "rules/rule_table.h"
@@ -37,7 +38,7 @@ class RleTest : public testing::Test {
   protected:
     // A space of width x height; both planes hold fill.
     void make_space(int32_t width, int32_t height, int32_t fill = 0) {
-        set_default_space_info(&info);
+        info = make_cell_space_size(200, 200);
         info.space_width = width;
         info.space_height = height;
         info.next_plane = width * height;
@@ -74,7 +75,7 @@ class RleTest : public testing::Test {
 
     temp_folder scratch;                   // removed with everything in it at the end
     const std::string folder = scratch.path();
-    space_info info;
+    cell_space info;
     std::vector<int32_t> cells;
 };
 

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/ending_engine.h"
 #include "display/display.h"
-#include "display/graphics_services/grx_kit.h"
-#include "driver/space_info.h"
+#include "display/graphics_kit/grx_kit.h"
+#include "display/space_info.h"
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
@@ -83,12 +84,7 @@ class RuleExportTest : public testing::Test {
     void expect_same_steps(const std::vector<int32_t>& table) {
         table_interpreter interpreted = read_table(export_text(table));
         const int w = 23, h = 17;
-        space_info info;
-        set_default_space_info(&info);
-        info.space_width = w;
-        info.space_height = h;
-        info.current_plane = 0;
-        info.next_plane = w * h;
+        cell_space info = make_cell_space_size(w, h);
         std::vector<int32_t> cells(2 * w * h, 0);
         std::mt19937 random(7);
         std::uniform_int_distribution<int32_t> state(0, 8);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ending_engine.h"
 #include "rules/rule_table.h"
 #include "support/files.h"
 #include "support/temp_folder.h"

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/step_rows.h"
@@ -64,7 +65,7 @@ TEST(StepNeighbours, EveryCellSeesItsTorusNeighboursOnEveryPath) {
             SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(s.width) + " x " +
                          std::to_string(s.height));
             std::vector<int32_t> table = make_random_table(&random);
-            space_info info = make_bare_space_info(s.width, s.height);
+            cell_space info = make_bare_space_info(s.width, s.height);
             size_t plane = static_cast<size_t>(s.width) * s.height;
             std::vector<int32_t> cells(2 * plane);
             for (size_t i = 0; i < plane; ++i) cells[i] = static_cast<int32_t>(random() % 9);
@@ -94,7 +95,7 @@ TEST(StepNeighbours, CornerCellsReachAcrossBothEdges) {
     };
     for (step_path path : get_available_paths()) {
         for (corner c : {corner{0, 0}, corner{w - 1, 0}, corner{0, h - 1}, corner{w - 1, h - 1}}) {
-            space_info info = make_bare_space_info(w, h);
+            cell_space info = make_bare_space_info(w, h);
             std::vector<int32_t> cells(2 * w * h, 0);
             cells[c.y * w + c.x] = 1;
             owned_memory owned = make_memory(&info);
@@ -115,7 +116,7 @@ TEST(StepNeighbours, OneCellSpaceIsItsOwnFourNeighbours) {
     for (int32_t s = 0; s < NUM_STATES; ++s) table[situation_index(s, s, s, s, s)] = (s + 4) % 9;
     for (step_path path : get_available_paths()) {
         for (int32_t s = 0; s < NUM_STATES; ++s) {
-            space_info info = make_bare_space_info(1, 1);
+            cell_space info = make_bare_space_info(1, 1);
             std::vector<int32_t> cells{s, 7};
             owned_memory owned = make_memory(&info);
             step_generation_on_path(&info, cells.data(), table.data(), &owned.memory, path);
@@ -129,7 +130,7 @@ TEST(StepPlanes, PlanesAreExchangedAndThePreviousGenerationKept) {
     std::mt19937 random(99);
     std::vector<int32_t> table = make_random_table(&random);
     const int32_t w = 33, h = 21;
-    space_info info = make_bare_space_info(w, h);
+    cell_space info = make_bare_space_info(w, h);
     std::vector<int32_t> cells(2 * w * h);
     for (int32_t i = 0; i < w * h; ++i) cells[i] = static_cast<int32_t>(random() % 9);
     owned_memory owned = make_memory(&info);
@@ -158,12 +159,12 @@ namespace {
         limit.rlim_max = limit_bytes;
         setrlimit(RLIMIT_AS, &limit);
     }
-    space_info info = make_bare_space_info(width, height);
+    cell_space info = make_bare_space_info(width, height);
     int32_t* cells = nullptr;
-    int32_t* scan_buffer = nullptr;
+    int32_t* ring_marks = nullptr;
     step_memory memory;
-    allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
-    std::exit(info.current_plane == 0 && info.next_plane == int64_t{width} * height && cells && scan_buffer ? 0 : 2);
+    allocate_cell_arrays(&info, &cells, &ring_marks, &memory);
+    std::exit(info.current_plane == 0 && info.next_plane == int64_t{width} * height && cells && ring_marks ? 0 : 2);
 }
 
 TEST(CellArrays, SpacesThatCannotBeHadEndWithOneMessage) {

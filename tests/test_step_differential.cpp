@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "support/ending_engine.h"
+#include "space/cell_space.h"
 #include "images/image_file.h"
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "display/step_drawing.h"
-#include "driver/space_info.h"
+#include "display/space_info.h"
+#include "support/bare_view.h"
 #include "rules/rule_table.h"
 #include "space/step_tiles.h"
 #include "support/bare_space.h"
@@ -32,7 +33,8 @@ class StepDrawing : public memory_screen_test {
   protected:
     void SetUp() override {
         memory_screen_test::SetUp();
-        info = make_bare_space_info(12, 8);
+        space = make_bare_space_info(12, 8);
+        info = make_bare_view_info(&space);
         info.screen_width = 320;
         info.screen_height = 200;
         info.pixel_size = 3;
@@ -48,6 +50,7 @@ class StepDrawing : public memory_screen_test {
         return pixel_at(image, info.origin_x + x * info.pixel_size + 1, info.origin_y + y * info.pixel_size + 1);
     }
 
+    cell_space space;
     space_info info;
 };
 
@@ -59,12 +62,12 @@ TEST_F(StepDrawing, OnlyChangedCellsAreFilledInTheirNewColour) {
     table[situation_index(1, 0, 0, 0, 0)] = 0;  // a lone 1 dies
     for (step_path path : get_available_paths()) {
         std::vector<int32_t> cells(2 * 12 * 8, 0);
-        info.current_plane = 0;
-        info.next_plane = 96;
+        space.current_plane = 0;
+        space.next_plane = 96;
         cells[1 * 12 + 1] = 4;
         cells[3 * 12 + 5] = 2;
         cells[6 * 12 + 10] = 1;
-        owned_memory owned = make_memory(&info);
+        owned_memory owned = make_memory(&space);
         paint();
         simulate_cell_on_path(&info, cells.data(), table.data(), &owned.memory, path);
         screen_image image = shoot();
@@ -81,23 +84,23 @@ TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
     std::vector<int32_t> table = make_random_table(&random);
     table[situation_index(0, 0, 0, 0, 0)] = 0;
     struct switches {
-        int32_t display_on, scan_on, busy;
+        int32_t display_on, ring_marks_on, busy;
     };
     for (switches s : {switches{0, 0, 1}, switches{1, 1, 1}, switches{0, 1, 1}, switches{1, 0, 0}}) {
         std::vector<int32_t> cells(2 * 12 * 8, 0);
         if (s.busy) {
             for (int32_t i = 0; i < 96; ++i) cells[i] = static_cast<int32_t>(random() % 9);
         }
-        info.current_plane = 0;
-        info.next_plane = 96;
+        space.current_plane = 0;
+        space.next_plane = 96;
         info.display_on = s.display_on;
-        info.scan_on = s.scan_on;
+        info.ring_marks_on = s.ring_marks_on;
         paint();
         screen_image before = shoot();
-        owned_memory owned = make_memory(&info);
+        owned_memory owned = make_memory(&space);
         simulate_cell(&info, cells.data(), table.data(), &owned.memory);
         EXPECT_EQ(shoot().rgb, before.rgb);
-        EXPECT_EQ(info.current_plane, 96);  // exchanged all the same
+        EXPECT_EQ(space.current_plane, 96);  // exchanged all the same
     }
 }
 

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "display/step_drawing.h"
-#include "driver/space_info.h"
+#include "display/space_info.h"
+#include "support/bare_view.h"
 #include "reference_drawing/reference_drawing.h"
 #include "space/step_tiles.h"
 #include "support/memory_screen.h"
@@ -30,13 +31,15 @@ class StepRedraw : public memory_screen_test {
     void TearDown() override { GrSetMode(GR_MODE_TEXT); }
 
     void open(twin_space* twin, int32_t pixel) {
-        twin->info.screen_width = 320;
-        twin->info.screen_height = 200;
-        twin->info.pixel_size = pixel;
-        twin->info.display_on = 1;
-        open_window(&twin->info);
-        set_color(&twin->info);
-        twin->reference_info = twin->info;
+        view = make_bare_view_info(&twin->info);
+        view.screen_width = 320;
+        view.screen_height = 200;
+        view.pixel_size = pixel;
+        view.display_on = 1;
+        open_window(&view);
+        set_color(&view);
+        reference_view = view;
+        reference_view.space = &twin->reference_info;
         twin->reference_cells = twin->cells;
     }
 
@@ -47,14 +50,17 @@ class StepRedraw : public memory_screen_test {
         owned_memory owned = make_memory(&twin->info);
         for (int generation = 1; generation <= generations; ++generation) {
             paint();
-            simulate_cell_on_path(&twin->info, twin->cells.data(), table.data(), &owned.memory, path);
+            simulate_cell_on_path(&view, twin->cells.data(), table.data(), &owned.memory, path);
             std::vector<uint32_t> drawn = shoot("shot.ppm").rgb;
             paint();
-            reference_simulate_cell(&twin->reference_info, twin->reference_cells.data(), table.data());
+            reference_simulate_cell(&reference_view, twin->reference_cells.data(), table.data());
             ASSERT_EQ(drawn, shoot("shot.ppm").rgb) << "generation " << generation;
             ASSERT_EQ(twin->cells, twin->reference_cells);
         }
     }
+
+    space_info view;            // the window over twin->info
+    space_info reference_view;  // the same window over twin->reference_info
 };
 
 TEST_F(StepRedraw, BusyFieldDrawsExactlyTheChangedCells) {

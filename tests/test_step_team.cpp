@@ -13,18 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "support/bare_space.h"
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"
 #include "support/files.h"
 #include "support/program_folder.h"
 #include "support/step_paths.h"
 #include "system/machine.h"
+#include "terminal/whole_setting.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero) {
 // in the span of its row of the tile, a
 // tile's flag is 1 exactly when one of its cells differs, and the row
 // record counts the changed tiles and bounds their columns.
-void expect_report_holds_the_changes(const space_info* info, const int32_t* cells, const step_memory* memory) {
+void expect_report_holds_the_changes(const cell_space* info, const int32_t* cells, const step_memory* memory) {
     const int32_t w = info->space_width;
     const int32_t* before = cells + info->current_plane;
     const int32_t* after = cells + info->next_plane;
@@ -87,7 +88,7 @@ void run_teams(const shape& s, const std::vector<int32_t>& start, const std::vec
                int generations, int streaming = 0) {
     for (step_path path : get_available_paths()) {
         std::vector<step_team*> teams;
-        std::vector<space_info> infos;
+        std::vector<cell_space> infos;
         std::vector<std::vector<int32_t>> cells;
         std::vector<owned_memory> memories;
         for (int32_t threads = 1; threads <= 8; ++threads) {
@@ -98,7 +99,7 @@ void run_teams(const shape& s, const std::vector<int32_t>& start, const std::vec
             memories.push_back(make_memory(&infos.back()));
             if (streaming) memories.back().memory.streaming_cells = 0;  // as a plane too large for the caches
         }
-        space_info reference_info = make_bare_space_info(s.width, s.height);
+        cell_space reference_info = make_bare_space_info(s.width, s.height);
         std::vector<int32_t> reference = start;
         for (int generation = 1; generation <= generations; ++generation) {
             reference_step_generation(&reference_info, reference.data(), table.data());
@@ -202,7 +203,7 @@ TEST(StepTeam, RingMarksOnEveryThreadCountEqualOneThread) {
         // chain that touches it.
         for (int32_t x : {s.width - 1, 0, 1}) plane[x] = plane[(s.height - 1) * s.width + x] = 2;
         plane[s.width + s.width - 1] = plane[s.width + 1] = 3;
-        space_info info = make_bare_space_info(s.width, s.height);
+        cell_space info = make_bare_space_info(s.width, s.height);
         std::vector<int32_t> expected(2 * cells, -1);
         compute_ring_marks(&info, plane.data(), expected.data());
         for (int32_t threads = 1; threads <= 8; ++threads) {
@@ -217,11 +218,11 @@ TEST(StepTeam, RingMarksOnEveryThreadCountEqualOneThread) {
 }
 
 TEST(StepTeam, SmallSpacesKeepOneThread) {
-    space_info small = make_bare_space_info(200, 200);
-    space_info large = make_bare_space_info(2048, 2048);  // 4 M cells: 16 threads' worth
-    EXPECT_EQ(fit_team_threads(&small, 8), 1);
-    EXPECT_EQ(fit_team_threads(&large, 8), 8);
-    EXPECT_EQ(fit_team_threads(&large, 64), 16);
+    cell_space small = make_bare_space_info(200, 200);
+    cell_space large = make_bare_space_info(2048, 2048);  // 4 M cells: 16 threads' worth
+    EXPECT_EQ(fit_team_threads(small.space_width, small.space_height, 8), 1);
+    EXPECT_EQ(fit_team_threads(large.space_width, large.space_height, 8), 8);
+    EXPECT_EQ(fit_team_threads(large.space_width, large.space_height, 64), 16);
 }
 
 TEST(MachineFacts, ThreadSettingsAreReadOrRefused) {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/graphics_services/grx_scale.h"
+#include "display/graphics_kit/grx_scale.h"
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/screen.h"

@@ -1,5 +1,5 @@
 // The window's layout and the shrinking filter, without a window
-// (display/graphics_services/grx_scale.h): where the picture goes at any
+// (display/graphics_kit/grx_scale.h): where the picture goes at any
 // window size, that a shrunk picture keeps every one-pixel line with the
 // share of each window pixel it covers, keeps flat colours and edges
 // exact, and that redoing only the part under a changed rectangle gives
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_services/grx_scale.h"
+#include "display/graphics_kit/grx_scale.h"
 
 namespace {
 

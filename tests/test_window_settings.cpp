@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_services/grx_rate.h"
+#include "display/graphics_kit/grx_rate.h"
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"

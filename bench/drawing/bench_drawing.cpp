@@ -2,7 +2,7 @@
 // under the default rules (the work of the whole program with drawing on
 // and off), through simulate_cell on the memory driver at blocks of 1 and
 // 2 pixels, and the same generations with drawing off; then the first
-// drawing of a random 4096 x 4096 space. scripts/bench-drawing.sh runs the
+// drawing of a random 4096 x 4096 space. bench/bench-drawing.sh runs the
 // whole program the same way. A program of its own (kessarin_bench_drawing):
 // it needs the view, which the engine's benchmark program does without.
 #include <benchmark/benchmark.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
+#include "display/graphics_kit/grx.h"
 #include "display/step_drawing.h"
-#include "driver/space_info.h"
+#include "display/space_info.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 
@@ -30,22 +30,30 @@ constexpr int DRAWN_GENERATIONS = 50;
 // drawing off), with its colours set and the first generation drawn.
 struct drawn_space {
     space_info info;
+    cell_space* space = nullptr;
     int32_t* cells = nullptr;
-    int32_t* scan_buffer = nullptr;
+    int32_t* ring_marks = nullptr;
     step_memory memory;
     std::vector<int32_t> rule_table = std::vector<int32_t>(NUM_SITUATIONS);
     std::vector<int32_t> first;  // the first generation, for each iteration
 
     drawn_space(int32_t side, int32_t pixel) {
         setenv("GRX20DRV", "memory", 1);
-        load_rule(rule_table.data(), (std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess").c_str());
-        set_undefined_rule(rule_table.data());
         set_default_space_info(&info);
         info.space_width = info.space_height = side;
         info.pixel_size = pixel == 0 ? 1 : pixel;
         info.screen_width = info.screen_height = side * info.pixel_size;
         info.display_on = pixel == 0 ? 0 : 1;
-        allocate_cell_arrays(&info, &cells, &scan_buffer, &memory);
+        engine_error error;
+        space = open_cell_space(side, side, 1, &error);
+        const std::string rule_name = std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess";
+        const text_source rule = make_file_source(rule_name.c_str());
+        if (space == nullptr || !load_space_rules(space, &rule, &error)) std::abort();
+        info.space = space;
+        cells = space->cells;
+        ring_marks = space->ring_marks;
+        rule_table.assign(space->rule_table, space->rule_table + NUM_SITUATIONS);
+        memory = space->memory;
         std::mt19937 random(1000);
         first.resize(static_cast<size_t>(side) * side);
         for (int32_t& cell : first) cell = static_cast<int32_t>(random() % 9);
@@ -54,15 +62,14 @@ struct drawn_space {
     }
     ~drawn_space() {
         GrSetMode(GR_MODE_TEXT);
-        std::free(cells);
-        std::free(scan_buffer);
+        close_cell_space(space);
     }
 
     // Back to the first generation, drawn, with a fresh step memory.
     void restart() {
         size_t plane = first.size();
-        std::copy(first.begin(), first.end(), cells + info.current_plane);
-        std::fill(cells + info.next_plane, cells + info.next_plane + plane, 0);
+        std::copy(first.begin(), first.end(), cells + space->current_plane);
+        std::fill(cells + space->next_plane, cells + space->next_plane + plane, 0);
         forget_step_memory(&memory);
         display_all_cell(&info, cells);
     }

@@ -1,6 +1,7 @@
 // The text of --help around CLI11's list of options: what the tool does,
 // and, after the list, what it writes and its exit status, so that the
-// help is complete without any other page.
+// help is complete without any other page. The details come in two parts,
+// around the line of the statistics' columns.
 #pragma once
 
 constexpr const char* BATCH_HELP_INTRODUCTION =
@@ -25,8 +26,11 @@ constexpr const char* BATCH_HELP_DETAILS =
     "from the seed; a cell is nonzero when (z >> 11) < P x 2^53 (truncated), and\n"
     "its state is then 1 + (z & 7). A seed gives the same soup on every machine.\n"
     "\n"
-    "Statistics (--stats): a header line, then one row per sample:\n"
-    "  generation,changed,state0,state1,...,state8   and with --rings  ,rings,ring_cells\n"
+    "Statistics (--stats): a header line, then one row per sample:\n";
+
+// After the line of the statistics' columns (describe_stats_columns,
+// stats_table.h), which is made from the columns' table.
+constexpr const char* BATCH_HELP_DETAILS_AFTER_COLUMNS =
     "changed: cells whose state differs from the generation one step earlier (0 in\n"
     "the first row). ring_cells: the cells that ring highlighting marks (closed\n"
     "rings of states 2 and 3); rings: the groups those cells form, joined through\n"

@@ -12,7 +12,8 @@
 
 #include "batch/batch_help.h"
 #include "batch/movie_file.h"
-#include "system/console.h"
+#include "batch/stats_table.h"
+#include "terminal/console.h"
 #include "system/machine.h"
 
 const char* const BATCH_VERSION_TEXT = "kessarin-batch " KESSARIN_VERSION "\n";
@@ -256,7 +257,7 @@ void end_with_usage_error(const std::string& what) {
 
 void read_batch_options(batch_options* options, int argc, char** argv) {
     CLI::App app(BATCH_HELP_INTRODUCTION, "kessarin-batch");
-    app.footer(BATCH_HELP_DETAILS);
+    app.footer(std::string(BATCH_HELP_DETAILS) + describe_stats_columns() + BATCH_HELP_DETAILS_AFTER_COLUMNS);
     option_texts texts;
     declare_options(&app, options, &texts);
     try {

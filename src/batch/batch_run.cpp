@@ -10,16 +10,18 @@
 #include "batch/checkpoint.h"
 #include "batch/checkpoint_signals.h"
 #include "batch/plot_title.h"
-#include "batch/random_fill.h"
 #include "batch/stats_table.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
+#include "space/random_fill.h"
 #include "space/ring_groups.h"
-#include "system/console.h"
+#include "space/step_team.h"
 #include "system/removal_on_signal.h"
+#include "system/text_file.h"
+#include "terminal/console.h"
 
 namespace {
 
@@ -33,22 +35,26 @@ namespace {
     end_process(1);
 }
 
+// Ends the run with the engine's message, as end_run ends it.
+[[noreturn]] void end_run_on_error(batch_run* run, const engine_error* error) {
+    write_message("%s", error->message);
+    end_run(run);
+}
+
 // The first generation: the image list placed, or the random fill.
 void make_first_generation(batch_run* run) {
     const batch_options* options = run->options;
+    engine_error error;
     if (options->random_fill) {
-        int32_t width = options->region_width > 0 ? options->region_width : run->info.space_width;
-        int32_t height = options->region_height > 0 ? options->region_height : run->info.space_height;
-        fill_random_region(&run->info, run->cells, width, height, options->density, options->seed);
+        int32_t width = options->region_width > 0 ? options->region_width : run->space->space_width;
+        int32_t height = options->region_height > 0 ? options->region_height : run->space->space_height;
+        if (!fill_random_region(run->space, width, height, options->density, options->seed, &error)) {
+            end_run_on_error(run, &error);
+        }
         return;
     }
-    const size_t plane = static_cast<size_t>(run->info.space_width) * static_cast<size_t>(run->info.space_height);
-    std::memset(run->cells + run->info.current_plane, 0, plane * sizeof(int32_t));
-    std::memset(run->cells + run->info.next_plane, 0, plane * sizeof(int32_t));
     std::string list = options->image_files;  // split in place
-    char* names[MAX_IMAGE_FILES];
-    int count = split_image_names(list.data(), names);
-    for (int i = 0; i < count; ++i) place_image_entry(run, count, i, names[i]);
+    if (!place_image_list(run->space, list.data(), &error)) end_run_on_error(run, &error);
 }
 
 // The folder of a pattern's first file must exist.
@@ -93,9 +99,9 @@ void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
     // alone; the last row alone is counted whole.
     run->counts_follow = run->counts_wanted && options->every == 1 && !run->last_row_only;
     if (!options->png_pattern.text.empty() || !options->movie_file.empty()) {
-        set_up_picture_rows(&run->info, options->cell_pixels, options->label, &run->picture);
+        set_up_picture_rows(run->space, options->cell_pixels, options->label, &run->picture);
     }
-    if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->info.space_width) * run->info.space_height, 0);
+    if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->space->space_width) * run->space->space_height, 0);
     if (run->stats_stream != nullptr && !progress->resumed) {
         write_stats_header(run->stats_stream, options->rings);
         if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
@@ -108,13 +114,14 @@ void write_sample_files(batch_run* run, int64_t generation) {
     const batch_options* options = run->options;
     if (!options->save_pattern.text.empty()) {
         format_sample_name(&options->save_pattern, generation, name);
-        if (!save_sample_image(run, name)) end_run(run);
+        engine_error error;
+        if (!save_sample_image(run, name, &error)) end_run_on_error(run, &error);
     }
     if (!options->png_pattern.text.empty()) {
         format_sample_name(&options->png_pattern, generation, name);
-        if (!write_state_picture(&run->info, run->cells, &run->picture, generation, name)) end_run(run);
+        if (!write_state_picture(run->space, run->space->cells, &run->picture, generation, name)) end_run(run);
     }
-    if (run->frames.descriptor >= 0 && !add_movie_frames(&run->frames, &run->info, run->cells, generation)) {
+    if (run->frames.descriptor >= 0 && !add_movie_frames(&run->frames, run->space, run->space->cells, generation)) {
         end_run(run);
     }
 }
@@ -123,20 +130,21 @@ void write_sample_files(batch_run* run, int64_t generation) {
 // for the first generation, which nothing changed.
 void take_sample(batch_run* run, int64_t number, int64_t generation, int first, int last) {
     sample_counts* counts = &run->counts;
+    cell_space* space = run->space;
     counts->generation = generation;
     if (run->counts_wanted) {
         if (first) {
             counts->changed = 0;
-            count_states(&run->info, run->cells, counts);
+            count_states(space, space->cells, counts);
         } else if (run->counts_follow) {
-            count_changes(&run->info, run->cells, &run->memory, counts);
+            count_changes(space, space->cells, &space->memory, counts);
         } else {
-            counts->changed = count_changed_cells(&run->info, run->cells, &run->memory);
-            count_states(&run->info, run->cells, counts);
+            counts->changed = count_changed_cells(space, space->cells, &space->memory);
+            count_states(space, space->cells, counts);
         }
         if (run->options->rings) {
-            compute_ring_marks_on_team(&run->info, run->cells, run->scan_buffer, run->team);
-            const ring_group_count rings = count_ring_groups(&run->info, run->scan_buffer, run->ring_groups.data());
+            compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
+            const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
             counts->rings = rings.groups;
             counts->ring_cells = rings.cells;
         }
@@ -167,7 +175,7 @@ void finish_outputs(batch_run* run) {
         if (!draw_count_plot(&run->series, &settings, options->plot_file.c_str())) end_run(run);
     }
     if (run->frames.descriptor >= 0) {
-        if (!encode_movie_frames(&run->frames, &run->info, &run->picture, options->movie_file.c_str(), options->fps)) {
+        if (!encode_movie_frames(&run->frames, run->space, &run->picture, options->movie_file.c_str(), options->fps)) {
             end_run(run);
         }
         close_movie_frames(&run->frames, 1);
@@ -183,23 +191,17 @@ void finish_outputs(batch_run* run) {
     }
 }
 
-// Called first by run_batch: the settings of the space from the options
-// (drawing off, ring marks with --rings), every member of the run at its
-// start, the rule names of saved RLE files and exported tables.
-void set_up_space(batch_run* run, const batch_options* options) {
+// Called first by run_batch: every member of the run at its start, the
+// rule names of saved RLE files and exported tables.
+void set_up_run(batch_run* run, const batch_options* options) {
     run->options = options;
-    set_default_space_info(&run->info);
-    run->info.space_width = options->space_width;
-    run->info.space_height = options->space_height;
-    run->info.display_on = 0;
-    run->info.scan_on = options->rings;
+    run->space = nullptr;
     run->stats_stream = nullptr;
     run->bar = {};
     run->done = 0;
     run->number = 0;
     run->counts = {};
     set_up_plot_series(&run->series, options->rings);
-    run->rule_table.assign(NUM_SITUATIONS, 0);
     // The exported table and the RLE files of one run name the same rule,
     // so that a viewer finds the table by the name in the header.
     run->rle_rule_name = options->export_rule_file.empty()
@@ -211,9 +213,10 @@ void set_up_space(batch_run* run, const batch_options* options) {
 // The completed table as --export-rule asks; a failure ends the run.
 void export_rule(batch_run* run) {
     const batch_options* options = run->options;
-    if (!export_rule_table(run->rule_table.data(), options->export_rule_file.c_str(), run->rle_rule_name.c_str(),
-                           options->rule_file.c_str())) {
-        end_run(run);
+    engine_error error;
+    if (!export_rule_table(run->space->rule_table, options->export_rule_file.c_str(), run->rle_rule_name.c_str(),
+                           options->rule_file.c_str(), &error)) {
+        end_run_on_error(run, &error);
     }
 }
 
@@ -236,29 +239,24 @@ void keep_checkpoint(batch_run* run) {
 
 }  // namespace
 
-void place_image_entry(batch_run* run, int count, int index, const char* name) {
-    int32_t center_x, center_y;
-    find_image_center(&run->info, count, index, &center_x, &center_y);
-    if (is_rle_file_name(name)) {
-        load_rle(&run->info, run->cells, center_x, center_y, name);
-    } else {
-        load_image(&run->info, run->cells, center_x, center_y, name);
+int save_sample_image(batch_run* run, const char* name, engine_error* error) {
+    const cell_space* space = run->space;
+    if (!is_rle_file_name(run->options->save_pattern.text.c_str())) {
+        return write_image(space, space->cells, name, error);
     }
-}
-
-int save_sample_image(batch_run* run, const char* name) {
-    if (!is_rle_file_name(run->options->save_pattern.text.c_str())) return write_image(&run->info, run->cells, name);
     rle_origin origin{run->rle_rule_name.c_str(), run->rule_base_name.c_str(),
                       static_cast<uint64_t>(run->counts.generation)};
-    return write_rle(&run->info, run->cells, name, &origin);
+    return write_rle(space, space->cells, name, &origin, error);
 }
 
 void run_batch(const batch_options* options) {
     batch_run run;
-    set_up_space(&run, options);
-    allocate_cell_arrays(&run.info, &run.cells, &run.scan_buffer, &run.memory);
-    load_rule(run.rule_table.data(), options->rule_file.c_str());
-    set_undefined_rule(run.rule_table.data());
+    set_up_run(&run, options);
+    engine_error error;
+    run.space = open_cell_space(options->space_width, options->space_height, 1, &error);
+    if (run.space == nullptr) end_on_engine_error(&error);
+    const text_source rule = make_file_source(options->rule_file.c_str());
+    if (!load_space_rules(run.space, &rule, &error)) end_on_engine_error(&error);
     if (!options->export_rule_file.empty() && !options->generations_given) {
         export_rule(&run);  // the table alone: no image is read, nothing else written
         end_process(0);
@@ -266,7 +264,7 @@ void run_batch(const batch_options* options) {
     checkpoint_progress progress;
     const int resumed = options->resume && read_checkpoint(&run, &progress);
     if (resumed) {
-        forget_step_memory(&run.memory);  // the cells came from the file: every tile is computed
+        forget_step_memory(&run.space->memory);  // the cells came from the file: every tile is computed
     } else {
         make_first_generation(&run);
     }
@@ -276,7 +274,7 @@ void run_batch(const batch_options* options) {
     // that only this thread takes them: where it holds them (a write of
     // whole rows) they wait.
     const sigset_t signals = hold_ending_signals();
-    run.team = start_step_team(options->threads);
+    if (!set_cell_space_threads(run.space, options->threads, &error)) end_run_on_error(&run, &error);
     release_ending_signals(&signals);
     if (!options->checkpoint_file.empty()) catch_ending_signals();
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
@@ -284,8 +282,7 @@ void run_batch(const batch_options* options) {
     if (!resumed) take_sample(&run, run.number++, options->begin, 1, options->generations == 0);
     while (run.done < options->generations) {
         const int64_t done = ++run.done;  // counted here, so that the last generation of any N is no overflow
-        compute_generation_on_team(&run.info, run.cells, run.rule_table.data(), &run.memory, run.team);
-        exchange_planes(&run.info);
+        step_cell_space(run.space);
         const int last = done == options->generations;
         if (last || (done % options->every == 0 && !run.last_row_only)) {
             take_sample(&run, run.number++, options->begin + done, 0, last);
@@ -293,9 +290,7 @@ void run_batch(const batch_options* options) {
         show_progress(&run.bar, done);
         if (!options->checkpoint_file.empty() && !last) keep_checkpoint(&run);
     }
-    stop_step_team(run.team);
     finish_outputs(&run);
-    // The arrays of allocate_cell_arrays belong to this frame for the whole
-    // run, as in the interactive program: the process ends here.
+    close_cell_space(run.space);
     end_process(0);
 }

@@ -1,5 +1,5 @@
-// One experiment of the batch tool, start to end: the engine's rule table,
-// cells and step memory, the first generation from image files or the
+// One experiment of the batch tool, start to end: the engine's record of
+// the space (rule table, cells, step memory, team), the first generation from image files or the
 // random fill, then the generations on the step team, with every sample
 // counted and written where the options say. A thin composition over the
 // engine; start reading at run_batch.
@@ -15,21 +15,15 @@
 #include "batch/output_file.h"
 #include "batch/partial_file.h"
 #include "batch/progress_bar.h"
-#include "batch/sample_counts.h"
+#include "space/sample_counts.h"
 #include "batch/state_picture.h"
-#include "driver/space_info.h"
-#include "space/step_memory.h"
-#include "space/step_team.h"
+#include "space/cell_space.h"
+#include "system/engine_error.h"
 
 // The state of a run, owned by run_batch for its whole length.
 struct batch_run {
     const batch_options* options;
-    space_info info;
-    std::vector<int32_t> rule_table;
-    int32_t* cells;
-    int32_t* scan_buffer;
-    step_memory memory;
-    step_team* team;
+    cell_space* space;                 // the engine's record, opened by run_batch
     std::vector<int32_t> ring_groups;  // scratch of the ring count, W x H with --rings
     picture_rows picture;
     plot_series series;
@@ -53,12 +47,7 @@ struct batch_run {
 // leaving no partial file.
 [[noreturn]] void run_batch(const batch_options* options);
 
-// Places entry index of an image list of count names with the centre
-// init_cell gives it: an RLE file when the name ends in ".rle", else an
-// image file. The one place where a list entry becomes cells.
-void place_image_entry(batch_run* run, int count, int index, const char* name);
-
 // Writes the current generation under name: as the save command does, or
 // as RLE when the --save pattern ends in ".rle". Returns 1 when written, 0
-// after its message.
-int save_sample_image(batch_run* run, const char* name);
+// with the failure in error.
+int save_sample_image(batch_run* run, const char* name, engine_error* error);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "batch/checkpoint_bytes.h"
-#include "system/console.h"
+#include "terminal/console.h"
 #include "system/safe_file.h"
 
 namespace {
@@ -55,10 +55,10 @@ option_values describe_options(const batch_options* o) {
 }
 
 // FNV-1a over the completed table: a changed rule file is found.
-uint64_t hash_rule_table(const std::vector<int32_t>& table) {
+uint64_t hash_rule_table(const int32_t* table) {
     uint64_t hash = 14695981039346656037ull;
-    for (int32_t entry : table) {
-        hash ^= static_cast<uint32_t>(entry);
+    for (const int32_t* entry = table; entry < table + NUM_SITUATIONS; ++entry) {
+        hash ^= static_cast<uint32_t>(*entry);
         hash *= 1099511628211ull;
     }
     return hash;
@@ -109,9 +109,9 @@ int take_series(byte_reader* in, plot_series* series) {
 
 // The cells of the current plane, a byte each, deflated.
 void put_cells(byte_writer* out, const batch_run* run) {
-    const size_t size = static_cast<size_t>(run->info.space_width) * static_cast<size_t>(run->info.space_height);
+    const size_t size = static_cast<size_t>(run->space->space_width) * static_cast<size_t>(run->space->space_height);
     std::vector<uint8_t> cells(size);
-    const int32_t* plane = run->cells + run->info.current_plane;
+    const int32_t* plane = run->space->cells + run->space->current_plane;
     for (size_t i = 0; i < size; ++i) cells[i] = static_cast<uint8_t>(plane[i]);
     uLongf length = compressBound(static_cast<uLong>(size));
     std::vector<uint8_t> deflated(length);
@@ -122,7 +122,7 @@ void put_cells(byte_writer* out, const batch_run* run) {
 
 // The cells into the current plane; 0 when they are damaged.
 int take_cells(byte_reader* in, batch_run* run) {
-    const size_t size = static_cast<size_t>(run->info.space_width) * static_cast<size_t>(run->info.space_height);
+    const size_t size = static_cast<size_t>(run->space->space_width) * static_cast<size_t>(run->space->space_height);
     const uint64_t length = in->take_u64();
     const char* deflated = in->take_bytes(length);
     if (deflated == nullptr) return 0;
@@ -133,12 +133,12 @@ int take_cells(byte_reader* in, batch_run* run) {
         inflated != size) {
         return 0;
     }
-    int32_t* plane = run->cells + run->info.current_plane;
+    int32_t* plane = run->space->cells + run->space->current_plane;
     for (size_t i = 0; i < size; ++i) {
         if (cells[i] >= NUM_STATES) return 0;
         plane[i] = cells[i];
     }
-    std::memset(run->cells + run->info.next_plane, 0, size * sizeof(int32_t));
+    std::memset(run->space->cells + run->space->next_plane, 0, size * sizeof(int32_t));
     return 1;
 }
 
@@ -150,7 +150,7 @@ std::string make_payload(const batch_run* run) {
         out.put_text(name);
         out.put_text(value);
     }
-    out.put_u64(hash_rule_table(run->rule_table));
+    out.put_u64(hash_rule_table(run->space->rule_table));
     out.put_i64(run->done);
     out.put_i64(run->number);
     put_counts(&out, &run->counts);
@@ -192,7 +192,7 @@ void compare_options(byte_reader* in, const batch_run* run) {
 void read_payload(byte_reader* in, batch_run* run, checkpoint_progress* progress) {
     const std::string& file = run->options->checkpoint_file;
     compare_options(in, run);
-    if (in->take_u64() != hash_rule_table(run->rule_table)) {
+    if (in->take_u64() != hash_rule_table(run->space->rule_table)) {
         refuse(file, ("the rule file \"" + run->options->rule_file + "\" has changed since").c_str());
     }
     run->done = in->take_i64();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/sample_counts.h"
+#include "space/sample_counts.h"
 
 struct plot_series {
     int64_t stride;     // a sample is kept when its number is a multiple of this

@@ -20,7 +20,7 @@
 #include "batch/movie_file.h"
 #include "batch/output_file.h"
 #include "images/state_colors.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 const char* const MOVIE_HELP = "movie of the samples: .mp4 (H.264), .webm (VP9) or .gif, a frame a sample";
 

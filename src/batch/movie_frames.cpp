@@ -13,7 +13,7 @@
 
 #include "batch/movie_file.h"
 #include "batch/output_file.h"
-#include "system/console.h"
+#include "terminal/console.h"
 #include "system/file_sync.h"
 
 namespace {
@@ -86,7 +86,7 @@ int open_movie_frames(movie_frames* frames, const std::string& name, const char*
     return 1;
 }
 
-int add_movie_frames(movie_frames* frames, const space_info* info, const int32_t* cells, int64_t generation) {
+int add_movie_frames(movie_frames* frames, const cell_space* info, const int32_t* cells, int64_t generation) {
     const size_t size = static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height);
     frames->cells.resize(size);
     const int32_t* plane = cells + info->current_plane;
@@ -114,7 +114,7 @@ int sync_movie_frames(movie_frames* frames) {
     return sync_descriptor(frames->descriptor) ? 1 : report(frames->name, errno);
 }
 
-int encode_movie_frames(movie_frames* frames, const space_info* info, picture_rows* rows, const char* movie_name,
+int encode_movie_frames(movie_frames* frames, const cell_space* info, picture_rows* rows, const char* movie_name,
                         int32_t fps) {
     const int32_t width = info->space_width * rows->cell_pixels;
     const int32_t height = info->space_height * rows->cell_pixels;

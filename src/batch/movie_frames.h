@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "batch/state_picture.h"
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 
 struct movie_frames {
     std::string name;       // the store's name, or empty for an unnamed one
@@ -35,7 +35,7 @@ int open_movie_frames(movie_frames* frames, const std::string& name, const char*
 
 // Called for each sample: its cells (the plane at current_plane) and
 // generation join the store. Returns 1, or 0 after a message.
-int add_movie_frames(movie_frames* frames, const space_info* info, const int32_t* cells, int64_t generation);
+int add_movie_frames(movie_frames* frames, const cell_space* info, const int32_t* cells, int64_t generation);
 
 // Puts the store on the disk, before a checkpoint records its length.
 int sync_movie_frames(movie_frames* frames);
@@ -43,7 +43,7 @@ int sync_movie_frames(movie_frames* frames);
 // Called after the last sample: the movie encoded from every frame of the
 // store, each drawn as the --png picture of its sample (rows), written
 // under movie_name. Returns 1, or 0 after a message.
-int encode_movie_frames(movie_frames* frames, const space_info* info, picture_rows* rows, const char* movie_name,
+int encode_movie_frames(movie_frames* frames, const cell_space* info, picture_rows* rows, const char* movie_name,
                         int32_t fps);
 
 // Closes the store; with remove 1 a named store is removed too.

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 

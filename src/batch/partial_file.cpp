@@ -11,7 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "system/console.h"
+#include "terminal/console.h"
 #include "system/file_sync.h"
 #include "system/removal_on_signal.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "batch/output_file.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 

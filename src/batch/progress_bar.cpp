@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 

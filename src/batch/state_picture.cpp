@@ -30,13 +30,13 @@ void fill_picture_row(const void* source, uint32_t y, uint8_t* row) {
     paint_label_row(&label, row_y, row);
 }
 
-void set_up_picture_rows(const space_info* info, int32_t cell_pixels, int32_t label, picture_rows* rows) {
+void set_up_picture_rows(const cell_space* info, int32_t cell_pixels, int32_t label, picture_rows* rows) {
     rows->cell_pixels = cell_pixels;
     rows->label = label;
     rows->row.assign(static_cast<size_t>(info->space_width) * static_cast<size_t>(cell_pixels) * 3, 0);
 }
 
-picture_source make_picture_source(const space_info* info, const int32_t* cells, const picture_rows* rows,
+picture_source make_picture_source(const cell_space* info, const int32_t* cells, const picture_rows* rows,
                                    int64_t generation) {
     picture_source source = {info, cells + info->current_plane, rows->cell_pixels, {}};
     if (rows->label) {
@@ -46,7 +46,7 @@ picture_source make_picture_source(const space_info* info, const int32_t* cells,
     return source;
 }
 
-int write_state_picture(const space_info* info, const int32_t* cells, picture_rows* rows, int64_t generation,
+int write_state_picture(const cell_space* info, const int32_t* cells, picture_rows* rows, int64_t generation,
                         const char* file_name) {
     const picture_source source = make_picture_source(info, cells, rows, generation);
     const uint32_t side = static_cast<uint32_t>(rows->cell_pixels);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch/picture_label.h"
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 
 // The row of pixels a picture is built in, made once for the run.
 struct picture_rows {
@@ -20,18 +20,18 @@ struct picture_rows {
 
 // One picture being made: what fill_picture_row reads.
 struct picture_source {
-    const space_info* info;
+    const cell_space* info;
     const int32_t* plane;
     int32_t cell_pixels;
     picture_label label;
 };
 
 // Called once before the first picture.
-void set_up_picture_rows(const space_info* info, int32_t cell_pixels, int32_t label, picture_rows* rows);
+void set_up_picture_rows(const cell_space* info, int32_t cell_pixels, int32_t label, picture_rows* rows);
 
 // The source of the picture of the plane at current_plane of cells, which
 // shows generation.
-picture_source make_picture_source(const space_info* info, const int32_t* cells, const picture_rows* rows,
+picture_source make_picture_source(const cell_space* info, const int32_t* cells, const picture_rows* rows,
                                    int64_t generation);
 
 // Called for the pixel rows of a picture in order from 0 (source is a
@@ -43,5 +43,5 @@ void fill_picture_row(const void* source, uint32_t y, uint8_t* row);
 // into file_name, safely (the safe file writer). Returns 1 when written;
 // otherwise writes a message naming the file and why, leaves no file
 // behind and returns 0.
-int write_state_picture(const space_info* info, const int32_t* cells, picture_rows* rows, int64_t generation,
+int write_state_picture(const cell_space* info, const int32_t* cells, picture_rows* rows, int64_t generation,
                         const char* file_name);

@@ -1,20 +1,21 @@
 // The C interface (include/kessarin/kessarin.h) over the engine: open and
 // close, the generation, the step on the handle's team, the cells as bytes,
 // the counts and the rings. Placing patterns, the random fill and the
-// saves are in space_files.cpp. Every call that can fail runs through
-// run_library_call (library_call.h), which keeps the engine's message.
+// saves are in space_files.cpp. Every failure of the engine comes back as
+// its engine_error, which take_engine_error (library_call.h) makes the
+// call's status and message.
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "capi/library_call.h"
-#include "capi/source_file.h"
 #include "capi/space_handle.h"
-#include "batch/sample_counts.h"
 #include "rules/rule_table.h"
 #include "rules/rule_table_export.h"
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
+#include "space/sample_counts.h"
+#include "space/step_team.h"
 #include "system/machine.h"
 
 namespace {
@@ -31,90 +32,66 @@ void fill_error(kessarin_error* error, kessarin_status status, const std::string
 // The rule table of rule read and completed, with the names that saved
 // RLE files give it.
 kessarin_status read_rule(kessarin_space* space, const kessarin_source* rule) {
-    source_file file;
-    kessarin_status status = file.open(rule, &space->message);
+    text_source text;
+    kessarin_status status = take_source(rule, &text, &space->message);
     if (status != KESSARIN_OK) return status;
     space->rule_name = rule->name;
     space->rle_rule_name = get_rule_file_rule_name(rule->name);
     space->rule_base_name = get_base_name(rule->name);
-    status = run_library_call(&space->message, [&] {
-        load_rule(space->rule_table.data(), file.path());
-        set_undefined_rule(space->rule_table.data());
-        return KESSARIN_OK;
-    });
-    if (status != KESSARIN_OK) file.name_in_message(&space->message);
-    return status;
+    engine_error error;
+    if (!load_space_rules(space->space, &text, &error)) return take_engine_error(&space->message, &error);
+    return KESSARIN_OK;
 }
 
-// Everything of a fresh space of width x height cells but its rules: as
-// allocate_cell_arrays does it, with the step memory's storage kept so
-// that kessarin_close can free it.
-kessarin_status allocate_space(kessarin_space* space, int32_t width, int32_t height) {
-    set_default_space_info(&space->info);
-    space->info.space_width = width;
-    space->info.space_height = height;
-    space->info.display_on = 0;
-    const int64_t plane = static_cast<int64_t>(width) * height;
-    // Every element index of the two planes fits a signed 32-bit integer.
-    if (2 * plane > INT32_MAX) {
-        return fail_call(&space->message, KESSARIN_NO_MEMORY, "Not enough memory for a space of %d x %d cells.\n",
-                         width, height);
-    }
-    const size_t bytes = 2 * static_cast<size_t>(plane) * sizeof(int32_t);
-    space->cells = static_cast<int32_t*>(std::calloc(1, bytes));
-    space->scan_buffer = static_cast<int32_t*>(std::malloc(bytes));
-    space->memory_storage = std::malloc(count_step_memory_bytes(&space->info));
-    if (space->cells == nullptr || space->scan_buffer == nullptr || space->memory_storage == nullptr) {
-        return fail_call(&space->message, KESSARIN_NO_MEMORY, "Not enough memory for a space of %d x %d cells.\n",
-                         width, height);
-    }
-    set_up_step_memory(&space->info, &space->memory, space->memory_storage);
-    space->info.current_plane = 0;
-    space->info.next_plane = static_cast<int32_t>(plane);
+// The engine's record of a fresh space of width x height cells, on one
+// thread until the first step asks for more.
+kessarin_status open_engine_space(kessarin_space* space, int32_t width, int32_t height) {
+    engine_error error;
+    space->space = open_cell_space(width, height, 1, &error);
+    if (space->space == nullptr) return take_engine_error(&space->message, &error);
     return run_library_call(&space->message, [&] {
-        space->bytes.assign(static_cast<size_t>(plane), 0);
+        space->bytes.assign(count_plane_cells(space), 0);
         space->bytes_state = byte_cells::fresh;
-        space->rule_table.assign(NUM_SITUATIONS, 0);
         return KESSARIN_OK;
     });
 }
 
 // The step team of threads threads (0: the usable cores fitted to the
 // space), started at the first step and again when another count is asked.
-void make_team(kessarin_space* space, int32_t threads) {
+kessarin_status make_team(kessarin_space* space, int32_t threads) {
+    const cell_space* cells = space->space;
     // The usable cores asked of the system once, not at every step.
     if (threads == 0 && space->fitted_threads == 0) {
-        space->fitted_threads = fit_team_threads(&space->info, count_usable_cores());
+        space->fitted_threads = fit_team_threads(cells->space_width, cells->space_height, count_usable_cores());
     }
     int32_t wanted = threads > 0 ? threads : space->fitted_threads;
-    if (space->team != nullptr && space->team_threads == wanted) return;
-    if (space->team != nullptr) stop_step_team(space->team);
-    space->team = nullptr;
-    space->team = start_step_team(wanted);
+    if (space->team_threads == wanted) return KESSARIN_OK;
+    engine_error error;
+    space->team_threads = 0;
+    if (!set_cell_space_threads(space->space, wanted, &error)) return take_engine_error(&space->message, &error);
     space->team_threads = wanted;
+    return KESSARIN_OK;
 }
 
-// The ring marks of the current cells into plane 0 (and 1) of scan_buffer.
+// The ring marks of the current cells into plane 0 (and 1) of the
+// ring-mark storage, on the team of the last step.
 void mark_rings(kessarin_space* space) {
-    if (space->team != nullptr) {
-        compute_ring_marks_on_team(&space->info, space->cells, space->scan_buffer, space->team);
-    } else {
-        compute_ring_marks(&space->info, space->cells, space->scan_buffer);
-    }
+    cell_space* cells = space->space;
+    compute_ring_marks_on_team(cells, cells->cells, cells->ring_marks, cells->team);
 }
 
 // Checks a buffer's size against the space's.
 kessarin_status check_size(kessarin_space* space, size_t size) {
     if (size == count_plane_cells(space)) return KESSARIN_OK;
     return fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "A buffer of %zu bytes for a space of %d x %d cells.\n",
-                     size, space->info.space_width, space->info.space_height);
+                     size, space->space->space_width, space->space->space_height);
 }
 
 }  // namespace
 
 void keep_changed_count(kessarin_space* space) {
     if (space->changed_known) return;
-    space->changed = count_changed_cells(&space->info, space->cells, &space->memory);
+    space->changed = count_changed_cells(space->space, space->space->cells, &space->space->memory);
     space->changed_known = 1;
 }
 
@@ -124,21 +101,21 @@ kessarin_status take_edited_cells(kessarin_space* space) {
     const uint8_t* bytes = space->bytes.data();
     for (size_t i = 0; i < plane; ++i) {
         if (bytes[i] >= KESSARIN_STATES) {
-            const size_t width = static_cast<size_t>(space->info.space_width);
+            const size_t width = static_cast<size_t>(space->space->space_width);
             return fail_call(&space->message, KESSARIN_BAD_ARGUMENT,
                              "Cell %zu, %zu holds %d, which is no state 0 to 8.\n", i % width, i / width, bytes[i]);
         }
     }
     keep_changed_count(space);
-    int32_t* now = find_current_plane(space);
+    cell_state* now = find_current_plane(space);
     for (size_t i = 0; i < plane; ++i) now[i] = bytes[i];
-    forget_step_memory(&space->memory);
+    forget_step_memory(&space->space->memory);
     space->bytes_state = byte_cells::fresh;
     return KESSARIN_OK;
 }
 
 void note_new_cells(kessarin_space* space) {
-    forget_step_memory(&space->memory);
+    forget_step_memory(&space->space->memory);
     space->bytes_state = byte_cells::stale;
     space->changed_known = 1;
     space->changed = 0;
@@ -161,7 +138,7 @@ kessarin_space* kessarin_open(int32_t width, int32_t height, const kessarin_sour
         status = fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "A space of %d x %d cells: both must be 1 or more.\n",
                            width, height);
     }
-    if (status == KESSARIN_OK) status = allocate_space(space, width, height);
+    if (status == KESSARIN_OK) status = open_engine_space(space, width, height);
     if (status == KESSARIN_OK) status = read_rule(space, rule);
     fill_error(error, status, space->message);
     if (status == KESSARIN_OK) return space;
@@ -171,10 +148,7 @@ kessarin_space* kessarin_open(int32_t width, int32_t height, const kessarin_sour
 
 void kessarin_close(kessarin_space* space) {
     if (space == nullptr) return;
-    if (space->team != nullptr) stop_step_team(space->team);
-    std::free(space->cells);
-    std::free(space->scan_buffer);
-    std::free(space->memory_storage);
+    close_cell_space(space->space);
     delete space;
 }
 
@@ -183,11 +157,11 @@ const char* kessarin_last_error(const kessarin_space* space) {
 }
 
 int32_t kessarin_width(const kessarin_space* space) {
-    return space != nullptr ? space->info.space_width : 0;
+    return space != nullptr ? space->space->space_width : 0;
 }
 
 int32_t kessarin_height(const kessarin_space* space) {
-    return space != nullptr ? space->info.space_height : 0;
+    return space != nullptr ? space->space->space_height : 0;
 }
 
 int64_t kessarin_generation(const kessarin_space* space) {
@@ -217,24 +191,20 @@ kessarin_status kessarin_step(kessarin_space* space, int64_t generations, int32_
     }
     kessarin_status status = take_edited_cells(space);
     if (status != KESSARIN_OK || generations == 0) return status;
-    return run_library_call(&space->message, [&] {
-        make_team(space, threads);
-        for (int64_t done = 0; done < generations; ++done) {
-            compute_generation_on_team(&space->info, space->cells, space->rule_table.data(), &space->memory,
-                                       space->team);
-            exchange_planes(&space->info);
-        }
-        space->generation += generations;
-        space->changed_known = 0;
-        space->bytes_state = byte_cells::stale;
-        return KESSARIN_OK;
-    });
+    status = make_team(space, threads);
+    if (status != KESSARIN_OK) return status;
+    for (int64_t done = 0; done < generations; ++done) step_cell_space(space->space);
+    space->generation += generations;
+    space->changed_known = 0;
+    space->bytes_state = byte_cells::stale;
+    space->message.clear();
+    return KESSARIN_OK;
 }
 
 const uint8_t* kessarin_cells(kessarin_space* space) {
     if (space == nullptr) return nullptr;
     if (space->bytes_state == byte_cells::stale) {
-        const int32_t* now = find_current_plane(space);
+        const cell_state* now = find_current_plane(space);
         uint8_t* bytes = space->bytes.data();
         const size_t plane = count_plane_cells(space);
         for (size_t i = 0; i < plane; ++i) bytes[i] = static_cast<uint8_t>(now[i]);
@@ -263,7 +233,7 @@ kessarin_status kessarin_write_cells(kessarin_space* space, const uint8_t* cells
     if (space == nullptr || cells == nullptr) return KESSARIN_BAD_ARGUMENT;
     kessarin_status status = check_size(space, size);
     if (status != KESSARIN_OK) return status;
-    const size_t width = static_cast<size_t>(space->info.space_width);
+    const size_t width = static_cast<size_t>(space->space->space_width);
     for (size_t i = 0; i < size; ++i) {
         if (cells[i] >= KESSARIN_STATES) {
             return fail_call(&space->message, KESSARIN_BAD_ARGUMENT,
@@ -271,7 +241,7 @@ kessarin_status kessarin_write_cells(kessarin_space* space, const uint8_t* cells
         }
     }
     keep_changed_count(space);
-    int32_t* now = find_current_plane(space);
+    cell_state* now = find_current_plane(space);
     for (size_t i = 0; i < size; ++i) now[i] = cells[i];
     note_new_cells(space);
     space->message.clear();
@@ -283,7 +253,7 @@ kessarin_status kessarin_counts(kessarin_space* space, int64_t counts[KESSARIN_S
     kessarin_status status = take_edited_cells(space);
     if (status != KESSARIN_OK) return status;
     sample_counts sample = {};
-    count_states(&space->info, space->cells, &sample);
+    count_states(space->space, space->space->cells, &sample);
     for (int s = 0; s < KESSARIN_STATES; ++s) counts[s] = sample.states[s];
     space->message.clear();
     return KESSARIN_OK;
@@ -301,7 +271,7 @@ kessarin_status kessarin_ring_marks(kessarin_space* space, uint8_t* marks, size_
     if (status == KESSARIN_OK) status = take_edited_cells(space);
     if (status != KESSARIN_OK) return status;
     mark_rings(space);
-    for (size_t i = 0; i < size; ++i) marks[i] = space->scan_buffer[i] == RING_MARK;
+    for (size_t i = 0; i < size; ++i) marks[i] = space->space->ring_marks[i] == RING_MARK;
     space->message.clear();
     return KESSARIN_OK;
 }
@@ -313,7 +283,7 @@ kessarin_status kessarin_rings(kessarin_space* space, int64_t* groups, int64_t* 
     return run_library_call(&space->message, [&] {
         mark_rings(space);
         space->ring_scratch.resize(count_plane_cells(space));
-        ring_group_count count = count_ring_groups(&space->info, space->scan_buffer, space->ring_scratch.data());
+        ring_group_count count = count_ring_groups(space->space, space->space->ring_marks, space->ring_scratch.data());
         *groups = count.groups;
         *cells = count.cells;
         return KESSARIN_OK;
@@ -332,8 +302,8 @@ kessarin_status kessarin_census(kessarin_space* space, int64_t* sizes, int64_t* 
         const size_t plane = count_plane_cells(space);
         space->ring_scratch.resize(plane);
         // The sizes go into the second plane of the marks, a copy of the first.
-        count_ring_census(&space->info, space->scan_buffer, space->ring_scratch.data(), space->scan_buffer + plane,
-                          &space->census);
+        count_ring_census(space->space, space->space->ring_marks, space->ring_scratch.data(),
+                          space->space->ring_marks + plane, &space->census);
         *entries = space->census.size();
         for (size_t i = 0; i < capacity && i < space->census.size(); ++i) {
             sizes[i] = space->census[i].size;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "capi/library_call.h"
-#include "capi/source_file.h"
-#include "driver/space_info.h"
 #include "images/rle_file.h"
+#include "space/cell_space.h"
+#include "system/text_file.h"
 
 namespace {
 
@@ -25,11 +25,11 @@ struct rle_header {
 
 constexpr int64_t LARGEST_SIDE = INT32_MAX;
 
-// The first line that is neither blank nor a "#" line.
-std::string read_header_line(FILE* stream) {
+// The first line that is neither blank nor a "#" line, read as the
+// engine's reader reads text.
+std::string read_header_line(text_file* file) {
     std::string line;
-    for (int c; (c = std::fgetc(stream)) != EOF;) {
-        if (c == '\r') continue;
+    for (int c; (c = read_text_byte(file)) != EOF;) {
         if (c != '\n') {
             line.push_back(static_cast<char>(c));
             continue;
@@ -61,13 +61,13 @@ int64_t take_number(const std::string& line, size_t* at, const char* word) {
     return *at == start ? -1 : value;
 }
 
-// The header of the file at path; width -1 when it cannot be read so.
-rle_header read_rle_header(const char* path) {
+// The header of source; width -1 when it cannot be read so.
+rle_header read_rle_header(const text_source* source) {
     rle_header header;
-    FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) return header;
-    const std::string line = read_header_line(stream);
-    std::fclose(stream);
+    text_file file;
+    if (!open_text_file(&file, source)) return header;
+    const std::string line = read_header_line(&file);
+    close_text_file(&file);
     size_t at = 0;
     int64_t width = take_number(line, &at, "x");
     if (width < 0 || at >= line.size() || line[at] != ',') return header;
@@ -88,10 +88,12 @@ rle_header read_rle_header(const char* path) {
     return header;
 }
 
-// Places the file at path into plane, a space of info's size.
-void place_rle(space_info* info, std::vector<int32_t>* plane, const char* path) {
+// Places source into plane, a space of info's size; 0 with error filled
+// in when the engine's reader refuses it.
+int place_rle(const cell_space* info, std::vector<cell_state>* plane, const text_source* source,
+              engine_error* error) {
     plane->assign(static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height), 0);
-    load_rle(info, plane->data(), info->space_width / 2, info->space_height / 2, path);
+    return load_rle(info, plane->data(), info->space_width / 2, info->space_height / 2, source, error);
 }
 
 }  // namespace
@@ -106,26 +108,24 @@ extern "C" kessarin_status kessarin_read_rle(const kessarin_source* source, uint
         *cells = nullptr;
         *rule_name = nullptr;
         *width = *height = 0;
-        source_file file;
-        status = file.open(source, &message);
+        text_source text;
+        status = take_source(source, &text, &message);
         if (status == KESSARIN_OK) {
             status = run_library_call(&message, [&] {
-                rle_header header = read_rle_header(file.path());
-                space_info info;
-                set_default_space_info(&info);
+                rle_header header = read_rle_header(&text);
                 // A header that does not read so: a space of 1 x 1, where
                 // the engine's reader tells what is wrong with the file.
-                info.space_width = header.width > 0 ? static_cast<int32_t>(header.width) : 1;
-                info.space_height = header.height > 0 ? static_cast<int32_t>(header.height) : 1;
-                info.current_plane = 0;
+                const cell_space info = make_cell_space_size(header.width > 0 ? static_cast<int32_t>(header.width) : 1,
+                                                             header.height > 0 ? static_cast<int32_t>(header.height) : 1);
                 if (static_cast<int64_t>(info.space_width) * info.space_height > INT32_MAX) {
                     return fail_call(&message, KESSARIN_NO_MEMORY, "Not enough memory for a pattern of %d x %d cells.\n",
                                      info.space_width, info.space_height);
                 }
-                std::vector<int32_t> plane;
-                place_rle(&info, &plane, file.path());
+                std::vector<cell_state> plane;
+                engine_error failure;
+                if (!place_rle(&info, &plane, &text, &failure)) return take_engine_error(&message, &failure);
                 if (header.width < 0) {
-                    return fail_call(&message, KESSARIN_BAD_CONTENT, "RLE file \"%s\": no header is read.\n", file.path());
+                    return fail_call(&message, KESSARIN_BAD_CONTENT, "RLE file \"%s\": no header is read.\n", text.name);
                 }
                 const size_t size = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
                 *cells = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
@@ -137,7 +137,6 @@ extern "C" kessarin_status kessarin_read_rle(const kessarin_source* source, uint
                 *height = static_cast<int32_t>(header.height);
                 return KESSARIN_OK;
             });
-            if (status != KESSARIN_OK) file.name_in_message(&message);
         }
         if (status != KESSARIN_OK) {
             std::free(*cells);

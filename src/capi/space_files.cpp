@@ -1,8 +1,8 @@
 // The C interface's patterns and files: placing image and RLE files at
 // the fixed centres, the random fill, the saves as image file or RLE (to a
 // file or into memory), the exported rule table, and RLE files read into
-// bytes. Each composes the engine's readers and writers as kessarin-batch
-// does.
+// bytes. Each composes the engine's placement, readers and writers as the
+// programs do.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,50 +11,31 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "batch/random_fill.h"
 #include "capi/library_call.h"
-#include "capi/source_file.h"
 #include "capi/space_handle.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
 #include "rules/rule_table_export.h"
+#include "space/random_fill.h"
 
 namespace {
-
-// Places entry index of count patterns at its centre, as the batch tool's
-// image list places it.
-kessarin_status place_entry(kessarin_space* space, const kessarin_source* pattern, int count, int index) {
-    source_file file;
-    kessarin_status status = file.open(pattern, &space->message);
-    if (status != KESSARIN_OK) return status;
-    status = run_library_call(&space->message, [&] {
-        int32_t center_x, center_y;
-        find_image_center(&space->info, count, index, &center_x, &center_y);
-        if (is_rle_file_name(pattern->name)) {
-            load_rle(&space->info, space->cells, center_x, center_y, file.path());
-        } else {
-            load_image(&space->info, space->cells, center_x, center_y, file.path());
-        }
-        return KESSARIN_OK;
-    });
-    if (status != KESSARIN_OK) file.name_in_message(&space->message);
-    return status;
-}
 
 // Writes the current cells into path: RLE when rle is 1, an image file
 // otherwise, through the engine's writers and the safe file writer.
 kessarin_status write_cells_file(kessarin_space* space, const char* path, int rle) {
-    return run_library_call(&space->message, [&] {
-        int written;
-        if (rle) {
-            rle_origin origin{space->rle_rule_name.c_str(), space->rule_base_name.c_str(),
-                              static_cast<uint64_t>(space->generation)};
-            written = write_rle(&space->info, space->cells, path, &origin);
-        } else {
-            written = write_image(&space->info, space->cells, path);
-        }
-        return written ? KESSARIN_OK : KESSARIN_FILE_ERROR;
-    });
+    const cell_space* cells = space->space;
+    engine_error error;
+    int written;
+    if (rle) {
+        rle_origin origin{space->rle_rule_name.c_str(), space->rule_base_name.c_str(),
+                          static_cast<uint64_t>(space->generation)};
+        written = write_rle(cells, cells->cells, path, &origin, &error);
+    } else {
+        written = write_image(cells, cells->cells, path, &error);
+    }
+    if (!written) return take_engine_error(&space->message, &error);
+    space->message.clear();
+    return KESSARIN_OK;
 }
 
 // The whole file at path into *text (malloc) and *length; 0 when it
@@ -90,21 +71,18 @@ kessarin_status kessarin_place(kessarin_space* space, const kessarin_source* pat
     if (count < 1 || patterns == nullptr) {
         return fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "No image file to place.\n");
     }
-    keep_changed_count(space);
-    // The current plane is kept in the ring marks' buffer, to be put back
-    // when a pattern fails; both planes are cleared as at start-up.
-    const size_t plane = count_plane_cells(space);
-    int32_t* now = find_current_plane(space);
-    std::memcpy(space->scan_buffer, now, plane * sizeof(int32_t));
-    std::memset(space->cells, 0, 2 * plane * sizeof(int32_t));
-    kessarin_status status = KESSARIN_OK;
-    for (int i = 0; i < count && status == KESSARIN_OK; ++i) status = place_entry(space, &patterns[i], count, i);
-    if (status != KESSARIN_OK) {
-        std::memcpy(now, space->scan_buffer, plane * sizeof(int32_t));
-        forget_step_memory(&space->memory);  // the other plane was cleared
-        return status;
+    text_source sources[KESSARIN_MAX_PATTERNS];
+    for (int i = 0; i < count; ++i) {
+        kessarin_status status = take_source(&patterns[i], &sources[i], &space->message);
+        if (status != KESSARIN_OK) return status;
     }
+    keep_changed_count(space);
+    // A failed placement leaves the current plane as it was (the engine's
+    // promise), and the step memory forgotten.
+    engine_error error;
+    if (!place_patterns(space->space, sources, count, &error)) return take_engine_error(&space->message, &error);
     note_new_cells(space);
+    space->message.clear();
     return KESSARIN_OK;
 }
 
@@ -114,16 +92,20 @@ kessarin_status kessarin_random_fill(kessarin_space* space, double density, int3
     if (!(density >= 0.0 && density <= 1.0)) {
         return fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "Density %g is not from 0 to 1.\n", density);
     }
+    const cell_space* cells = space->space;
     const int whole = region_width == 0 && region_height == 0;
-    if (!whole && (region_width < 1 || region_height < 1 || region_width > space->info.space_width ||
-                   region_height > space->info.space_height)) {
+    if (!whole && (region_width < 1 || region_height < 1 || region_width > cells->space_width ||
+                   region_height > cells->space_height)) {
         return fail_call(&space->message, KESSARIN_BAD_ARGUMENT,
                          "A region of %d x %d cells does not fit a space of %d x %d cells.\n", region_width,
-                         region_height, space->info.space_width, space->info.space_height);
+                         region_height, cells->space_width, cells->space_height);
     }
     keep_changed_count(space);
-    fill_random_region(&space->info, space->cells, whole ? space->info.space_width : region_width,
-                       whole ? space->info.space_height : region_height, density, seed);
+    engine_error error;
+    if (!fill_random_region(space->space, whole ? cells->space_width : region_width,
+                            whole ? cells->space_height : region_height, density, seed, &error)) {
+        return take_engine_error(&space->message, &error);
+    }
     note_new_cells(space);
     space->message.clear();
     return KESSARIN_OK;
@@ -164,8 +146,11 @@ kessarin_status kessarin_export_rule(kessarin_space* space, const char* path) {
     if (path == nullptr) return fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "No file name to export into.\n");
     return run_library_call(&space->message, [&] {
         const std::string name = get_export_rule_name(path);
-        int written = export_rule_table(space->rule_table.data(), path, name.c_str(), space->rule_name.c_str());
-        return written ? KESSARIN_OK : KESSARIN_FILE_ERROR;
+        engine_error error;
+        if (!export_rule_table(space->space->rule_table, path, name.c_str(), space->rule_name.c_str(), &error)) {
+            return take_engine_error(&space->message, &error);
+        }
+        return KESSARIN_OK;
     });
 }
 

@@ -1,6 +1,6 @@
-// The record behind the C interface's opaque handle: the engine's pieces
-// of one run (settings record, the two planes, ring marks, rule table,
-// step memory, step team) and what the interface keeps beside them (the
+// The record behind the C interface's opaque handle: the engine's record
+// of the run (space/cell_space.h: planes, ring marks, rule table, step
+// memory, step team) and what the interface keeps beside it (the
 // generation, the byte copy of the cells, the last message). kessarin.cpp
 // opens, steps and reads it; space_files.cpp places patterns into it and
 // saves it. Start reading at struct kessarin_space.
@@ -10,24 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
 #include "capi/kessarin_exports.h"
+#include "space/cell_space.h"
 #include "space/ring_groups.h"
-#include "space/step_memory.h"
-#include "space/step_team.h"
+#include "system/engine_error.h"
+#include "system/text_file.h"
 
 // Where the byte copy of the cells stands against the engine's plane.
 enum class byte_cells { stale, fresh, edited };
 
 struct kessarin_space {
-    space_info info;
-    int32_t* cells = nullptr;        // two planes
-    int32_t* scan_buffer = nullptr;  // two planes of ring marks; also the placement's backup
-    step_memory memory = {};
-    void* memory_storage = nullptr;  // laid out by set_up_step_memory
-    std::vector<int32_t> rule_table;
-    step_team* team = nullptr;
-    int32_t team_threads = 0;        // of team, 0 before the first step
+    cell_space* space = nullptr;     // the engine's record, opened by kessarin_open
+    int32_t team_threads = 0;        // threads asked of the last step, 0 before the first
     int32_t fitted_threads = 0;      // what threads 0 means, found at its first step
     int64_t generation = 0;
     // The changed cells of the last step: counted on demand while the
@@ -39,7 +33,7 @@ struct kessarin_space {
     // until the engine's planes are bytes themselves.
     std::vector<uint8_t> bytes;
     byte_cells bytes_state = byte_cells::stale;
-    std::vector<int32_t> ring_scratch;  // W x H for the ring groups, then W x H for their sizes
+    std::vector<int32_t> ring_scratch;  // W x H for the ring groups
     std::vector<ring_census_entry> census;
     std::string rule_name;       // the rule source's name, as given
     std::string rle_rule_name;   // NAME of saved RLE files' rule item
@@ -49,12 +43,12 @@ struct kessarin_space {
 
 // The cells of a plane.
 inline size_t count_plane_cells(const kessarin_space* space) {
-    return static_cast<size_t>(space->info.space_width) * static_cast<size_t>(space->info.space_height);
+    return static_cast<size_t>(space->space->space_width) * static_cast<size_t>(space->space->space_height);
 }
 
 // The current plane of the engine.
-inline int32_t* find_current_plane(kessarin_space* space) {
-    return space->cells + space->info.current_plane;
+inline cell_state* find_current_plane(kessarin_space* space) {
+    return space->space->cells + space->space->current_plane;
 }
 
 // Called before anything reads or replaces the engine's planes: counts and

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "system/console.h"
-#include "display/graphics_services/grx.h"
+#include "terminal/console.h"
+#include "display/graphics_kit/grx.h"
 #include "images/state_colors.h"
 
 namespace {
@@ -111,7 +111,7 @@ void clear_space(space_info* info) {
 void display_all_cell(space_info* info, const int32_t* cells) {
     clear_space(info);
     // The cleared space shows state 0 already.
-    draw_cells(info, 0, 0, info->space_width, info->space_height, cells + info->current_plane, nullptr,
+    draw_cells(info, 0, 0, info->space_width, info->space_height, cells + info->space->current_plane, nullptr,
                info->space_width, 0);
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "display/space_info.h"
 
 // Called at start-up and when the save command returns to graphics. Enters
 // the graphics mode at screen_width x screen_height, centres the space on the

@@ -1,4 +1,4 @@
-// Drawing what the step and the ring scan computed: the blocks of the cells
+// Drawing what the step and the ring marks found: the blocks of the cells
 // that changed, found through the step's tile flags and compared a run of
 // tiles at a time by the kit, and the ring marks. Rows go to the kit many
 // cells a call (draw_cells), never a box a cell.
@@ -9,7 +9,7 @@
 
 #include "display/display.h"
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/step_team.h"
 
 namespace {
@@ -37,8 +37,8 @@ int32_t list_changed_columns(step_memory* memory, int32_t ty) {
 // in a tile row make one call. Uses the memory's column list as scratch;
 // the flags are left as they are.
 void redraw_changed_cells(space_info* info, const int32_t* cells, step_memory* memory) {
-    const int32_t* before = cells + info->current_plane;  // not yet exchanged
-    const int32_t* after = cells + info->next_plane;
+    const int32_t* before = cells + info->space->current_plane;  // not yet exchanged
+    const int32_t* after = cells + info->space->next_plane;
     int32_t width = info->space_width;
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
         int32_t count = list_changed_columns(memory, ty);
@@ -56,13 +56,13 @@ void redraw_changed_cells(space_info* info, const int32_t* cells, step_memory* m
     }
 }
 
-// Called when display_on and scan_on are both 1. Fills the block of every
+// Called when display_on and ring_marks_on are both 1. Fills the block of every
 // cell that is a ring cell, is not empty now, or was not empty before: the
 // row is turned, a stretch at a time, into the states to show, and drawn.
 void draw_ring_marks(const space_info* info, const int32_t* cells, const int32_t* marks) {
     const int32_t w = info->space_width;
-    const int32_t* now = cells + info->current_plane;
-    const int32_t* before = cells + info->next_plane;
+    const int32_t* now = cells + info->space->current_plane;
+    const int32_t* before = cells + info->space->next_plane;
     int32_t shown[RING_STRETCH];
     for (int32_t y = 0; y < info->space_height; y++) {
         for (int32_t x0 = 0; x0 < w; x0 += RING_STRETCH) {
@@ -81,28 +81,28 @@ void draw_ring_marks(const space_info* info, const int32_t* cells, const int32_t
 
 void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
                            step_memory* memory, step_path path) {
-    compute_generation_on_path(info, cells, rule_table, memory, path);
-    if (info->display_on == 1 && info->scan_on == 0) redraw_changed_cells(info, cells, memory);
-    exchange_planes(info);
+    compute_generation_on_path(info->space, cells, rule_table, memory, path);
+    if (info->display_on == 1 && info->ring_marks_on == 0) redraw_changed_cells(info, cells, memory);
+    exchange_planes(info->space);
 }
 
 void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {
     simulate_cell_on_path(info, cells, rule_table, memory, choose_step_path());
 }
 
-void scan(space_info* info, const int32_t* cells, int32_t* scan_buffer) {
-    compute_ring_marks(info, cells, scan_buffer);
-    if (info->display_on == 1 && info->scan_on == 1) draw_ring_marks(info, cells, scan_buffer);
+void show_ring_marks(space_info* info, const int32_t* cells, int32_t* ring_marks) {
+    compute_ring_marks(info->space, cells, ring_marks);
+    if (info->display_on == 1 && info->ring_marks_on == 1) draw_ring_marks(info, cells, ring_marks);
 }
 
 void simulate_cell_on_team(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory,
                            step_team* team) {
-    compute_generation_on_team(info, cells, rule_table, memory, team);
-    if (info->display_on == 1 && info->scan_on == 0) redraw_changed_cells(info, cells, memory);
-    exchange_planes(info);
+    compute_generation_on_team(info->space, cells, rule_table, memory, team);
+    if (info->display_on == 1 && info->ring_marks_on == 0) redraw_changed_cells(info, cells, memory);
+    exchange_planes(info->space);
 }
 
-void scan_on_team(space_info* info, const int32_t* cells, int32_t* scan_buffer, step_team* team) {
-    compute_ring_marks_on_team(info, cells, scan_buffer, team);
-    if (info->display_on == 1 && info->scan_on == 1) draw_ring_marks(info, cells, scan_buffer);
+void show_ring_marks_on_team(space_info* info, const int32_t* cells, int32_t* ring_marks, step_team* team) {
+    compute_ring_marks_on_team(info->space, cells, ring_marks, team);
+    if (info->display_on == 1 && info->ring_marks_on == 1) draw_ring_marks(info, cells, ring_marks);
 }

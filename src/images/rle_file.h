@@ -10,19 +10,22 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
+#include "system/text_file.h"
 
 // Whether file_name names an RLE file: it ends in ".rle".
 int is_rle_file_name(const char* file_name);
 
-// Called for each RLE name of an image list, in its turn. Reads the header,
-// tests that the x by y rectangle centred on (center_x, center_y) as an
-// image file would be (left = center_x - x / 2, top = center_y - y / 2)
-// fits in the space, sets that rectangle of the current plane to 0 and
-// writes the file's cells into it. Ends the process with status 1 and a
-// message naming the file, the line and the fault when the file cannot be
-// opened, sticks out, or is no RLE of states 0 to 8.
-void load_rle(space_info* info, int32_t* cells, int32_t center_x, int32_t center_y, const char* file_name);
+// Called by place_patterns (image_file.h) for each RLE entry of a list, in
+// its turn. Reads the header, tests that the x by y rectangle centred on
+// (center_x, center_y) as an image file would be (left = center_x - x / 2,
+// top = center_y - y / 2) fits in the space, sets that rectangle of the
+// current plane to 0 and writes the file's cells into it. Returns 1, or 0
+// with error filled in (a message naming the file, the line and the fault)
+// when the file cannot be opened, sticks out, or is no RLE of states 0 to
+// 8; the rectangle may then be partly written.
+int load_rle(const cell_space* info, cell_state* cells, int32_t center_x, int32_t center_y,
+             const text_source* file, engine_error* error);
 
 // What the comment and the header of a saved RLE file tell about it.
 struct rle_origin {
@@ -36,6 +39,7 @@ struct rle_origin {
 // with the torus suffix, and the cells in lines of at most 70 characters,
 // trailing 0 cells of a row and trailing empty rows left out. Written
 // through the safe file writer (system/safe_file.h) as a saved image file
-// is. Returns 1 on success and 0 after writing a message when the file
-// cannot be opened or written.
-int write_rle(space_info* info, const int32_t* cells, const char* file_name, const rle_origin* origin);
+// is. Returns 1 on success and 0 with error filled in when the file cannot
+// be opened or written.
+int write_rle(const cell_space* info, const cell_state* cells, const char* file_name, const rle_origin* origin,
+              engine_error* error);

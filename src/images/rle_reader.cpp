@@ -1,13 +1,15 @@
 // Reading an RLE file: the lines before the header, the header, the test
-// that the pattern fits, and the items up to "!". Every fault ends the run
-// with a message that names the file, the line and what was wrong.
+// that the pattern fits, and the items up to "!". Every fault stops the
+// reading with a message that names the file, the line and what was wrong,
+// which load_rle returns to its caller.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "images/rle_file.h"
-#include "system/console.h"
+#include "rules/rule_table.h"
+#include "space/cell_space.h"
 #include "system/text_file.h"
 
 namespace {
@@ -26,12 +28,19 @@ struct rle_source {
     const char* name;
     int64_t line;
     int after_line_end;  // the byte read last was a line feed
+    engine_error* error;
+    int failed;          // a fault was found: the reading stops
 };
 
-// Ends the run with the file, the line of the byte read last, and what.
-[[noreturn]] void fail(const rle_source* source, const std::string& what) {
-    end_with_message("RLE file \"%s\", line %lld: %s.\n", source->name, static_cast<long long>(source->line),
-                     what.c_str());
+// Records the fault with the file, the line of the byte read last, and
+// what; the first fault is kept. Returns 0.
+int fail(rle_source* source, const std::string& what) {
+    if (!source->failed) {
+        fail_with(source->error, FAULT_CONTENT, "RLE file \"%s\", line %lld: %s.\n", source->name,
+                  static_cast<long long>(source->line), what.c_str());
+    }
+    source->failed = 1;
+    return 0;
 }
 
 // The next byte of the text (EOF at its end), counting the lines.
@@ -64,16 +73,22 @@ bool read_rest_of_line(rle_source* source, int c, std::string* line) {
 }
 
 // Reads lines up to the header and returns it; "#" lines and blank lines
-// before it are skipped.
+// before it are skipped. Without a header it fails and returns "".
 std::string read_header_line(rle_source* source) {
     std::string line;
     while (true) {
         int c = read_byte(source);
-        if (c == EOF) fail(source, "no header \"x = WIDTH, y = HEIGHT\"");
+        if (c == EOF) {
+            fail(source, "no header \"x = WIDTH, y = HEIGHT\"");
+            return std::string();
+        }
         bool at_end = read_rest_of_line(source, c, &line);
         bool blank = line.find_first_not_of(" \t\v\f") == std::string::npos;
         if (!blank && line[0] != '#') return line;
-        if (at_end) fail(source, "no header \"x = WIDTH, y = HEIGHT\"");
+        if (at_end) {
+            fail(source, "no header \"x = WIDTH, y = HEIGHT\"");
+            return std::string();
+        }
     }
 }
 
@@ -114,14 +129,18 @@ struct rle_size {
     int64_t width, height;
 };
 
-// "x = W, y = H" and, optionally, ", rule = NAME" with any NAME.
-rle_size parse_header(const rle_source* source, const std::string& line) {
+// "x = W, y = H" and, optionally, ", rule = NAME" with any NAME; fails
+// (and the size means nothing) when the line is not that.
+rle_size parse_header(rle_source* source, const std::string& line) {
     static const char* const malformed =
         "the header is not \"x = WIDTH, y = HEIGHT\" with an optional \", rule = NAME\"";
     header_cursor cursor{&line, 0};
     rle_size size;
     size.width = take_size(&cursor, "x");
-    if (size.width < 0 || !take_word(&cursor, ",")) fail(source, malformed);
+    if (size.width < 0 || !take_word(&cursor, ",")) {
+        fail(source, malformed);
+        return size;
+    }
     size.height = take_size(&cursor, "y");
     if (size.height < 0) fail(source, malformed);
     skip_blanks(&cursor);
@@ -134,14 +153,14 @@ rle_size parse_header(const rle_source* source, const std::string& line) {
 
 // The pattern's rectangle in the current plane.
 struct rle_target {
-    int32_t* plane;
+    cell_state* plane;
     int64_t space_width;
     int64_t left, top;
     rle_size size;
 };
 
 // The state of a cell tag, or -1 when c is no cell tag. Tags of states
-// above 8 end the run.
+// above 8 fail (the state returned then means nothing).
 int read_state(rle_source* source, int c) {
     if (c == '.' || c == 'b') return 0;
     if (c == 'o') return 1;
@@ -152,7 +171,7 @@ int read_state(rle_source* source, int c) {
     }
     if (c >= 'p' && c <= 'y') {
         int letter = read_byte(source);
-        if (letter < 'A' || letter > 'X') fail(source, show_byte(c) + " without a letter after it is no state");
+        if (letter < 'A' || letter > 'X') return fail(source, show_byte(c) + " without a letter after it is no state");
         int state = (c - 'p' + 1) * LETTER_STATES + letter - 'A' + 1;
         fail(source, "state " + std::to_string(state) + " is above 8");
     }
@@ -160,34 +179,36 @@ int read_state(rle_source* source, int c) {
 }
 
 // Reads the digits of a count that starts with c; leaves the first byte
-// after them in *next.
+// after them in *next. Fails (and returns 0) on a count of 0 or one too
+// large.
 int64_t read_count(rle_source* source, int c, int* next) {
     int64_t count = 0;
     for (; is_digit(c); c = read_byte(source)) {
         count = count * 10 + (c - '0');
-        if (count > LARGEST_NUMBER) fail(source, "a count larger than " + std::to_string(LARGEST_NUMBER));
+        if (count > LARGEST_NUMBER) return fail(source, "a count larger than " + std::to_string(LARGEST_NUMBER));
     }
-    if (count == 0) fail(source, "a count of 0");
+    if (count == 0) return fail(source, "a count of 0");
     *next = c;
     return count;
 }
 
 // Writes count cells of state at (x, row) of the pattern, after testing
-// that they lie inside its rectangle.
-void place_run(const rle_source* source, const rle_target* target, int64_t row, int64_t x, int64_t count,
+// that they lie inside its rectangle; returns 0 when they do not.
+int place_run(rle_source* source, const rle_target* target, int64_t row, int64_t x, int64_t count,
                int state) {
     if (row >= target->size.height) {
-        fail(source, "a cell below the last row (y = " + std::to_string(target->size.height) + ")");
+        return fail(source, "a cell below the last row (y = " + std::to_string(target->size.height) + ")");
     }
     if (x + count > target->size.width) {
-        fail(source, "row " + std::to_string(row + 1) + " is longer than x = " + std::to_string(target->size.width));
+        return fail(source, "row " + std::to_string(row + 1) + " is longer than x = " + std::to_string(target->size.width));
     }
-    int32_t* cell = target->plane + (target->top + row) * target->space_width + target->left + x;
+    cell_state* cell = target->plane + (target->top + row) * target->space_width + target->left + x;
     for (int64_t i = 0; i < count; ++i) cell[i] = state;
+    return 1;
 }
 
-// The items after the header, up to "!".
-void place_items(rle_source* source, const rle_target* target) {
+// The items after the header, up to "!"; returns 0 at the first fault.
+int place_items(rle_source* source, const rle_target* target) {
     int64_t row = 0, x = 0;
     while (true) {
         int c = read_byte(source);
@@ -195,11 +216,12 @@ void place_items(rle_source* source, const rle_target* target) {
         int64_t count = 1;
         if (is_digit(c)) {
             count = read_count(source, c, &c);
+            if (source->failed) return 0;
             while (is_blank(c)) c = read_byte(source);
-            if (is_digit(c)) fail(source, "a count followed by another count");
+            if (is_digit(c)) return fail(source, "a count followed by another count");
         }
-        if (c == EOF) fail(source, "no \"!\" at the end of the pattern");
-        if (c == '!') return;
+        if (c == EOF) return fail(source, "no \"!\" at the end of the pattern");
+        if (c == '!') return 1;
         if (c == '$') {
             // Row ends past the last row are allowed; every row from there
             // on is the same, so the count stops growing at the last row.
@@ -208,8 +230,9 @@ void place_items(rle_source* source, const rle_target* target) {
             continue;
         }
         int state = read_state(source, c);
-        if (state < 0) fail(source, show_byte(c) + " is no state");
-        place_run(source, target, row, x, count, state);
+        if (source->failed) return 0;
+        if (state < 0) return fail(source, show_byte(c) + " is no state");
+        if (!place_run(source, target, row, x, count, state)) return 0;
         x += count;
     }
 }
@@ -218,8 +241,8 @@ void place_items(rle_source* source, const rle_target* target) {
 // the cells the file leaves out are 0.
 void clear_rectangle(const rle_target* target) {
     for (int64_t y = 0; y < target->size.height; ++y) {
-        int32_t* row = target->plane + (target->top + y) * target->space_width + target->left;
-        std::memset(row, 0, static_cast<size_t>(target->size.width) * sizeof(int32_t));
+        cell_state* row = target->plane + (target->top + y) * target->space_width + target->left;
+        std::memset(row, 0, static_cast<size_t>(target->size.width) * sizeof(cell_state));
     }
 }
 
@@ -230,23 +253,30 @@ int is_rle_file_name(const char* file_name) {
     return length >= 4 && std::strcmp(file_name + length - 4, ".rle") == 0;
 }
 
-void load_rle(space_info* info, int32_t* cells, int32_t center_x, int32_t center_y, const char* file_name) {
-    rle_source source{{nullptr, 0}, file_name, 1, 0};
-    if (!open_text_file(&source.file, file_name)) {
-        end_with_message("RLE file \"%s\" cannot be opened.\n", file_name);
+int load_rle(const cell_space* info, cell_state* cells, int32_t center_x, int32_t center_y,
+             const text_source* file, engine_error* error) {
+    rle_source source{{}, file->name, 1, 0, error, 0};
+    if (!open_text_file(&source.file, file)) {
+        return fail_with(error, FAULT_FILE, "RLE file \"%s\" cannot be opened.\n", file->name);
     }
-    std::string header = read_header_line(&source);
     rle_target target;
-    target.size = parse_header(&source, header);
+    std::string header = read_header_line(&source);
+    if (!source.failed) target.size = parse_header(&source, header);
+    if (source.failed) {
+        close_text_file(&source.file);
+        return 0;
+    }
     target.plane = cells + info->current_plane;
     target.space_width = info->space_width;
     target.left = center_x - target.size.width / 2;
     target.top = center_y - target.size.height / 2;
     if (target.left < 0 || target.left + target.size.width > info->space_width || target.top < 0 ||
         target.top + target.size.height > info->space_height) {
-        end_with_message("Image file \"%s\" sticks out from the space.\n", file_name);
+        close_text_file(&source.file);
+        return fail_with(error, FAULT_ARGUMENT, "Image file \"%s\" sticks out from the space.\n", file->name);
     }
     clear_rectangle(&target);
-    place_items(&source, &target);
+    int placed = place_items(&source, &target);
     close_text_file(&source.file);
+    return placed;
 }

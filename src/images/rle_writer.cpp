@@ -8,7 +8,6 @@
 #include <string>
 
 #include "images/rle_file.h"
-#include "system/console.h"
 #include "system/safe_file.h"
 
 namespace {
@@ -66,14 +65,14 @@ void add_row(rle_lines* lines, const int32_t* row, int32_t width, int64_t* pendi
 }
 
 struct rle_contents {
-    const space_info* info;
+    const cell_space* info;
     const int32_t* plane;
     const rle_origin* origin;
 };
 
 // The whole file into the safe file's stream; 0 when a write failed.
 int write_contents(FILE* file, const rle_contents* contents) {
-    const space_info* info = contents->info;
+    const cell_space* info = contents->info;
     int written = std::fprintf(file, "#C generation %" PRIu64 ", rule file %s\n", contents->origin->generation,
                                make_printable(contents->origin->rule_file_name).c_str()) > 0;
     written = std::fprintf(file, "x = %d, y = %d, rule = %s:T%d,%d\n", info->space_width, info->space_height,
@@ -94,18 +93,17 @@ int write_contents(FILE* file, const rle_contents* contents) {
 
 }  // namespace
 
-int write_rle(space_info* info, const int32_t* cells, const char* file_name, const rle_origin* origin) {
+int write_rle(const cell_space* info, const cell_state* cells, const char* file_name, const rle_origin* origin,
+              engine_error* error) {
     safe_file file;
     if (!open_safe_file(&file, file_name)) {
-        write_message("RLE file \"%s\" cannot be opened.\n", file_name);
-        return 0;
+        return fail_with(error, FAULT_FILE, "RLE file \"%s\" cannot be opened.\n", file_name);
     }
     rle_contents contents{info, cells + info->current_plane, origin};
     FILE* stream = open_safe_stream(&file);
     int written = stream != nullptr && write_contents(stream, &contents);
     if (!finish_safe_stream(&file, stream, written)) {
-        write_message("RLE file \"%s\" cannot be written.\n", file_name);
-        return 0;
+        return fail_with(error, FAULT_FILE, "RLE file \"%s\" cannot be written.\n", file_name);
     }
     return 1;
 }

@@ -3,8 +3,9 @@
 // rotations of it; every other line is commentary.
 #include <cstdint>
 
-#include "system/console.h"
 #include "rules/rule_table.h"
+#include "space/cell_space.h"
+#include "system/engine_error.h"
 #include "system/text_file.h"
 
 namespace {
@@ -36,32 +37,44 @@ bool is_rule_line(const char* line, int length) {
     return true;
 }
 
-// Defines the rule line's situation and its three rotations, or ends the
-// process when the situation as written is defined already.
-void define_rule_line(int32_t* rule_table, const char* line) {
+// Defines the rule line's situation and its three rotations; returns 0
+// with error filled in when the situation as written is defined already.
+int define_rule_line(int32_t* rule_table, const char* line, engine_error* error) {
     int c = line[0] - '0', t = line[1] - '0', r = line[2] - '0';
     int b = line[3] - '0', l = line[4] - '0', next = line[5] - '0';
     if (rule_table[situation_index(c, t, r, b, l)] != RULE_UNDEFINED) {
-        end_with_message("Situation %d%d%d%d%d is being defined twice!\n", c, t, r, b, l);
+        return fail_with(error, FAULT_CONTENT, "Situation %d%d%d%d%d is being defined twice!\n", c, t, r, b, l);
     }
     rule_table[situation_index(c, t, r, b, l)] = next;
     rule_table[situation_index(c, r, b, l, t)] = next;
     rule_table[situation_index(c, b, l, t, r)] = next;
     rule_table[situation_index(c, l, t, r, b)] = next;
+    return 1;
 }
 
 }  // namespace
 
-void load_rule(int32_t* rule_table, const char* rule_file_name) {
+int load_rule(int32_t* rule_table, const text_source* source, engine_error* error) {
     for (int i = 0; i < NUM_SITUATIONS; ++i) rule_table[i] = RULE_UNDEFINED;
     text_file file;
-    if (!open_text_file(&file, rule_file_name)) {
-        end_with_message("Rule file \"%s\" cannot be opened.\n", rule_file_name);
+    if (!open_text_file(&file, source)) {
+        return fail_with(error, FAULT_FILE, "Rule file \"%s\" cannot be opened.\n", source->name);
     }
     char line[RULE_LINE_PIECE];
     int length;
     while ((length = read_rule_piece(&file, line)) > 0) {
-        if (is_rule_line(line, length)) define_rule_line(rule_table, line);
+        if (is_rule_line(line, length) && !define_rule_line(rule_table, line, error)) {
+            close_text_file(&file);
+            return 0;
+        }
     }
     close_text_file(&file);
+    return 1;
+}
+
+int load_space_rules(cell_space* space, const text_source* source, engine_error* error) {
+    if (!load_rule(space->rule_table, source, error)) return 0;
+    set_undefined_rule(space->rule_table);
+    forget_step_memory(&space->memory);
+    return 1;
 }

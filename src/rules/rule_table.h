@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+#include "system/engine_error.h"
+#include "system/text_file.h"
+
+struct cell_space;
+
 constexpr int NUM_STATES = 9;
 constexpr int32_t RULE_UNDEFINED = -1;
 constexpr int NUM_SITUATIONS = 59049;  // 9^5: five states of nine values each
@@ -19,10 +24,16 @@ constexpr int situation_index(int c, int t, int r, int b, int l) {
 }
 
 // Called once at start-up. Marks all NUM_SITUATIONS entries of rule_table
-// RULE_UNDEFINED, then defines the situation of every rule line of the file
-// and its three rotations. Ends the process with a message when the file
-// cannot be opened or a line's situation is defined already.
-void load_rule(int32_t* rule_table, const char* rule_file_name);
+// RULE_UNDEFINED, then defines the situation of every rule line of the
+// text of source and its three rotations. Returns 1, or 0 with error
+// filled in when the file cannot be opened ("Rule file \"NAME\" cannot be
+// opened.\n") or a line's situation is defined already ("Situation CTRBL
+// is being defined twice!\n"); the table is then partly defined.
+int load_rule(int32_t* rule_table, const text_source* source, engine_error* error);
+
+// load_rule, then set_undefined_rule, into the table of space (whose step
+// memory forgets the old table). Returns what load_rule returns.
+int load_space_rules(cell_space* space, const text_source* source, engine_error* error);
 
 // Called once, right after load_rule. Gives every entry that is still
 // RULE_UNDEFINED a next state (0, 1 or 8) that depends on its own situation

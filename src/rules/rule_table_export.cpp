@@ -6,7 +6,7 @@
 
 #include "images/state_colors.h"
 #include "rules/rule_table.h"
-#include "system/console.h"
+#include "system/engine_error.h"
 #include "system/safe_file.h"
 
 namespace {
@@ -80,18 +80,16 @@ bool is_name_character(char c) {
 }  // namespace
 
 int export_rule_table(const int32_t* rule_table, const char* file_name, const char* rule_name,
-                      const char* rule_file_name) {
+                      const char* rule_file_name, engine_error* error) {
     safe_file file;
     if (!open_safe_file(&file, file_name)) {
-        write_message("Rule table file \"%s\" cannot be opened.\n", file_name);
-        return 0;
+        return fail_with(error, FAULT_FILE, "Rule table file \"%s\" cannot be opened.\n", file_name);
     }
     export_contents contents{rule_table, rule_name, rule_file_name};
     FILE* stream = open_safe_stream(&file);
     int written = stream != nullptr && write_contents(stream, &contents);
     if (!finish_safe_stream(&file, stream, written)) {
-        write_message("Rule table file \"%s\" cannot be written.\n", file_name);
-        return 0;
+        return fail_with(error, FAULT_FILE, "Rule table file \"%s\" cannot be written.\n", file_name);
     }
     return 1;
 }

@@ -12,13 +12,15 @@
 #include <cstdint>
 #include <string>
 
+#include "system/engine_error.h"
+
 // Called by the batch tool's --export-rule after the completion. Writes the
 // table into file_name under the name rule_name, the comment naming
 // rule_file_name, through the safe file writer (system/safe_file.h) as a
-// saved image file is. Returns 1 on success and 0 after writing a message
-// when it cannot be opened or written.
+// saved image file is. Returns 1 on success, 0 with error filled in when
+// it cannot be opened or written.
 int export_rule_table(const int32_t* rule_table, const char* file_name, const char* rule_name,
-                      const char* rule_file_name);
+                      const char* rule_file_name, engine_error* error);
 
 // The name of an exported table: file_name without its folders and without
 // a final ".rule", made safe by make_safe_rule_name.

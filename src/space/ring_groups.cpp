@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/torus.h"
 
 namespace {
@@ -30,7 +30,7 @@ int32_t find_ring_group(int32_t* groups, int32_t cell) {
     return cell;
 }
 
-ring_group_count count_ring_groups(const space_info* info, const int32_t* marks, int32_t* groups) {
+ring_group_count count_ring_groups(const cell_space* info, const int32_t* marks, int32_t* groups) {
     const int32_t width = info->space_width;
     const int32_t height = info->space_height;
     int64_t cells = 0;
@@ -57,7 +57,7 @@ ring_group_count count_ring_groups(const space_info* info, const int32_t* marks,
     return {rings, cells};
 }
 
-ring_group_count count_ring_census(const space_info* info, const int32_t* marks, int32_t* groups,
+ring_group_count count_ring_census(const cell_space* info, const int32_t* marks, int32_t* groups,
                                    int32_t* sizes, std::vector<ring_census_entry>* census) {
     const ring_group_count count = count_ring_groups(info, marks, groups);
     const int32_t cells = info->space_width * info->space_height;

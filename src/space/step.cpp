@@ -24,10 +24,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "system/console.h"
 #include "space/cell_space.h"
 #include "space/step_pass.h"
 #include "space/step_rows.h"
+#include "space/step_team.h"
 #include "space/step_tiles.h"
 #include "space/torus.h"
 
@@ -342,13 +342,13 @@ void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
     for (int i = NUM_SITUATIONS; i < COMPACT_TABLE_SIZE; ++i) memory->rule_bytes[i] = 0;
 }
 
-void begin_step_pass(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void begin_step_pass(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                      step_memory* memory, step_path path, step_pass* pass) {
     if (memory->tiles_across != count_tiles(info->space_width, TILE_WIDTH) ||
         memory->tiles_down != count_tiles(info->space_height, TILE_HEIGHT)) {
-        // Only a caller that mixes up two runs gets here; its flags would
-        // lie outside the storage.
-        end_with_message("The step memory was set up for another space.\n");
+        // Only a caller that mixes up two runs gets here, a fault of the
+        // program and no input's: its flags would lie outside the storage.
+        __builtin_trap();
     }
     if (path == STEP_PATH_AVX2 && !has_avx2()) path = STEP_PATH_PORTABLE;
     if (memory->fresh) copy_rule_bytes(memory, rule_table);
@@ -407,7 +407,7 @@ void end_step_pass(const step_pass* pass, int64_t changed_tiles) {
     pass->memory->changed_tiles = changed_tiles;
 }
 
-void compute_generation_on_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                                 step_memory* memory, step_path path) {
     step_pass pass;
     begin_step_pass(info, cells, rule_table, memory, path, &pass);
@@ -431,18 +431,23 @@ step_path choose_step_path() {
     return has_avx2() ? STEP_PATH_AVX2 : STEP_PATH_PORTABLE;
 }
 
-void compute_generation(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                         step_memory* memory) {
     compute_generation_on_path(info, cells, rule_table, memory, choose_step_path());
 }
 
-void exchange_planes(space_info* info) {
+void exchange_planes(cell_space* info) {
     int32_t previous = info->current_plane;
     info->current_plane = info->next_plane;
     info->next_plane = previous;
 }
 
-void step_generation(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {
+void step_generation(cell_space* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {
     compute_generation(info, cells, rule_table, memory);
     exchange_planes(info);
+}
+
+void step_cell_space(cell_space* space) {
+    compute_generation_on_team(space, space->cells, space->rule_table, &space->memory, space->team);
+    exchange_planes(space);
 }

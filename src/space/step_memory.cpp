@@ -28,7 +28,7 @@ struct memory_layout {
 
 // The sizes of the memory's arrays for the space of info, each rounded up
 // so that the next one starts aligned.
-memory_layout lay_out(const space_info* info) {
+memory_layout lay_out(const cell_space* info) {
     size_t across = static_cast<size_t>(count_tiles(info->space_width, TILE_WIDTH));
     size_t down = static_cast<size_t>(count_tiles(info->space_height, TILE_HEIGHT));
     size_t tiles = across * down;
@@ -48,12 +48,12 @@ int64_t choose_streaming_cells() {
 
 }  // namespace
 
-size_t count_step_memory_bytes(const space_info* info) {
+size_t count_step_memory_bytes(const cell_space* info) {
     memory_layout l = lay_out(info);
     return ALIGNMENT + l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.rows + l.columns;
 }
 
-void set_up_step_memory(const space_info* info, step_memory* memory, void* storage) {
+void set_up_step_memory(const cell_space* info, step_memory* memory, void* storage) {
     uintptr_t start = reinterpret_cast<uintptr_t>(storage);
     uint8_t* bytes = static_cast<uint8_t*>(storage) + (ALIGNMENT - start % ALIGNMENT) % ALIGNMENT;
     memory_layout l = lay_out(info);

@@ -1,13 +1,13 @@
 // The step memory: what the transition step carries from one generation to
 // the next (where cells changed, the table copy), in storage that its
-// caller owns. allocate_cell_arrays (cell_space.h) sets one up for the
+// caller owns. open_cell_space (cell_space.h) sets one up for the
 // program; tests, benchmarks and other front ends may own theirs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/space_info.h"
+struct cell_space;
 
 // The cells of one tile that changed in a step, as a rectangle in the
 // tile's own coordinates: columns [x0, x1) and rows [y0, y1) of the tile
@@ -65,12 +65,12 @@ struct step_memory {
 
 // The bytes of storage that a step memory for the space of info needs
 // (any alignment will do). For callers that own the storage themselves.
-size_t count_step_memory_bytes(const space_info* info);
+size_t count_step_memory_bytes(const cell_space* info);
 
 // Lays memory out in storage, count_step_memory_bytes(info) bytes that the
 // caller keeps as long as the memory is used, and makes it fresh. Reads
 // the size of the machine's last cache level once (system/machine.h).
-void set_up_step_memory(const space_info* info, step_memory* memory, void* storage);
+void set_up_step_memory(const cell_space* info, step_memory* memory, void* storage);
 
 // Called by anything that writes cells between two steps, or gives the
 // table other entries: the next step computes every tile and copies the
@@ -78,7 +78,7 @@ void set_up_step_memory(const space_info* info, step_memory* memory, void* stora
 void forget_step_memory(step_memory* memory);
 
 // Called at start-up in place of the first step's computing every cell:
-// after init_cell wrote the first generation into the current plane of
+// after place_patterns wrote the first generation into the current plane of
 // cells and left every cell of the next plane 0, with the completed
 // rule_table, on a memory set up for the space. When the table keeps a
 // cell whose neighbourhood is all 0 at 0, records the nonzero cells as the
@@ -87,7 +87,7 @@ void forget_step_memory(step_memory* memory);
 // Otherwise makes the memory fresh. Reads the current plane once and
 // writes no cell; the same rules as after a step hold afterwards (the
 // table and the cells must not change without forget_step_memory).
-void seed_step_memory(const space_info* info, const int32_t* cells, const int32_t* rule_table,
+void seed_step_memory(const cell_space* info, const int32_t* cells, const int32_t* rule_table,
                       step_memory* memory);
 
 // The boxes of the changed cells of the last step, one a tile in the

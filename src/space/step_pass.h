@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "space/step_memory.h"
 #include "space/step_tiles.h"
 
@@ -17,7 +17,7 @@
 // tile row and the entries of row ty in changed, boxes, spans and rows, so tile
 // rows can be computed at the same time.
 struct step_pass {
-    const space_info* info;
+    const cell_space* info;
     const int32_t* current;
     int32_t* next;
     step_memory* memory;
@@ -41,7 +41,7 @@ void copy_rule_bytes(step_memory* memory, const int32_t* rule_table);
 // Called once a generation before any tile row: checks that memory
 // belongs to the space, copies the table when the memory is fresh, and
 // fills pass.
-void begin_step_pass(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void begin_step_pass(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                      step_memory* memory, step_path path, step_pass* pass);
 
 // Computes the cells of tile row ty that can change and records which

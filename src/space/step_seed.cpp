@@ -52,7 +52,7 @@ int32_t find_last_nonzero(const int32_t* row, int32_t count) {
 // rows, the columns from its first nonzero cell to its last, cut at the
 // tile edges (a span may hold cells that are 0; it never misses one that
 // is not). Returns the changed tiles.
-int32_t seed_tile_row(const space_info* info, const int32_t* plane, step_memory* memory, int32_t ty) {
+int32_t seed_tile_row(const cell_space* info, const int32_t* plane, step_memory* memory, int32_t ty) {
     const int32_t width = info->space_width;
     const int32_t across = memory->tiles_across;
     const int32_t y0 = begin_of_tile_row(ty);
@@ -91,7 +91,7 @@ int32_t seed_tile_row(const space_info* info, const int32_t* plane, step_memory*
 
 }  // namespace
 
-void seed_step_memory(const space_info* info, const int32_t* cells, const int32_t* rule_table,
+void seed_step_memory(const cell_space* info, const int32_t* cells, const int32_t* rule_table,
                       step_memory* memory) {
     if (rule_table[situation_index(0, 0, 0, 0, 0)] != 0) {
         forget_step_memory(memory);  // 0 turns into something: every cell must be computed

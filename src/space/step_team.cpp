@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "space/cell_space.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 #include "space/step_pass.h"
-#include "system/console.h"
 
 namespace {
 
@@ -130,17 +129,26 @@ void copy_bands(step_team* team, int32_t) {
 
 }  // namespace
 
-step_team* start_step_team(int32_t threads) {
+step_team* start_step_team(int32_t threads, engine_error* error) {
     if (threads < 1) threads = 1;
     step_team* team = new (std::nothrow) step_team;
-    if (team == nullptr) end_with_message("Not enough memory for %d threads.\n", threads);
+    if (team == nullptr) {
+        fail_with(error, FAULT_MEMORY, "Not enough memory for %d threads.\n", threads);
+        return nullptr;
+    }
     team->threads = threads;
-    team->slots.resize(static_cast<size_t>(threads));
     try {
+        team->slots.resize(static_cast<size_t>(threads));
         team->workers.reserve(static_cast<size_t>(threads - 1));
         for (int32_t thread = 1; thread < threads; ++thread) team->workers.emplace_back(work_rounds, team, thread);
     } catch (const std::system_error&) {
-        end_with_message("%d threads cannot be started.\n", threads);
+        stop_step_team(team);  // the threads started so far end
+        fail_with(error, FAULT_THREADS, "%d threads cannot be started.\n", threads);
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        stop_step_team(team);
+        fail_with(error, FAULT_MEMORY, "Not enough memory for %d threads.\n", threads);
+        return nullptr;
     }
     return team;
 }
@@ -149,8 +157,8 @@ int32_t count_team_threads(const step_team* team) {
     return team->threads;
 }
 
-int32_t fit_team_threads(const space_info* info, int32_t threads) {
-    int64_t cells = static_cast<int64_t>(info->space_width) * info->space_height;
+int32_t fit_team_threads(int32_t width, int32_t height, int32_t threads) {
+    int64_t cells = static_cast<int64_t>(width) * height;
     int64_t most = cells / TEAM_CELLS_A_THREAD;
     if (most < 1) most = 1;
     return threads < most ? threads : static_cast<int32_t>(most);
@@ -160,7 +168,7 @@ void set_team_threshold(step_team* team, int64_t cells) {
     team->threshold = cells;
 }
 
-void compute_generation_on_team_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                                      step_memory* memory, step_team* team, step_path path) {
     // The last step's changed tiles, each with its neighbours, bound the
     // work of this one.
@@ -178,19 +186,19 @@ void compute_generation_on_team_path(const space_info* info, int32_t* cells, con
     end_step_pass(&team->pass, changed_tiles);
 }
 
-void compute_generation_on_team(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                                 step_memory* memory, step_team* team) {
     compute_generation_on_team_path(info, cells, rule_table, memory, team, choose_step_path());
 }
 
-void compute_ring_marks_on_team(const space_info* info, const int32_t* cells, int32_t* scan_buffer,
+void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* ring_marks,
                                 step_team* team) {
     int64_t size = static_cast<int64_t>(info->space_width) * info->space_height;
     if (team->threads == 1 || info->space_height < 2 || size < team->threshold) {
-        compute_ring_marks(info, cells, scan_buffer);
+        compute_ring_marks(info, cells, ring_marks);
         return;
     }
-    begin_ring_bands(info, cells, scan_buffer, team->threads, &team->rings);
+    begin_ring_bands(info, cells, ring_marks, team->threads, &team->rings);
     run_round(team, mark_bands);
     run_round(team, follow_bands);
     follow_dropped_marks(&team->rings);

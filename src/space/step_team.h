@@ -11,25 +11,26 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "space/step_memory.h"
 #include "space/step_tiles.h"
 
 struct step_team;
 
-// Called once by a front end before its first generation: a team of
-// threads threads (at least 1; 1 computes on the caller's thread alone,
-// which is always one of the team). Ends the process with a message when
-// the threads cannot be had.
-step_team* start_step_team(int32_t threads);
+// Called once by open_cell_space (cell_space.h): a team of threads
+// threads (at least 1; 1 computes on the caller's thread alone, which is
+// always one of the team). Returns null with error filled in when the
+// threads cannot be had ("N threads cannot be started.\n"), any started
+// ended again.
+step_team* start_step_team(int32_t threads, engine_error* error = nullptr);
 
 // The number of threads of the team.
 int32_t count_team_threads(const step_team* team);
 
-// The threads worth starting for a space of info when threads are asked
-// for: one for every TEAM_CELLS_A_THREAD cells at least, so that a small
+// The threads worth starting for a space of width x height cells when
+// threads are asked for: one for every TEAM_CELLS_A_THREAD cells at least, so that a small
 // space, whose generation costs less than waking a thread, keeps one.
-int32_t fit_team_threads(const space_info* info, int32_t threads);
+int32_t fit_team_threads(int32_t width, int32_t height, int32_t threads);
 
 // Cells of a space for each thread fit_team_threads gives it: a few
 // hundred microseconds of work, against some ten for waking the threads.
@@ -39,11 +40,11 @@ constexpr int64_t TEAM_CELLS_A_THREAD = int64_t{1} << 18;
 // plane and the same tile flags and boxes in memory. A generation whose
 // last step changed less than the team's threshold in cells is computed on
 // the caller's thread alone.
-void compute_generation_on_team(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                                 step_memory* memory, step_team* team);
 
 // The same on a chosen path, for tests and benchmarks.
-void compute_generation_on_team_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                                      step_memory* memory, step_team* team, step_path path);
 
 // Sets the threshold: generations that are expected to compute fewer
@@ -54,9 +55,9 @@ void set_team_threshold(step_team* team, int64_t cells);
 // Below this many cells a generation does not gain from threads.
 constexpr int64_t TEAM_MIN_CELLS = int64_t{1} << 16;
 
-// compute_ring_marks (ring_scan.h) on the team's threads, where that gains:
-// the same marks in both planes of scan_buffer.
-void compute_ring_marks_on_team(const space_info* info, const int32_t* cells, int32_t* scan_buffer,
+// compute_ring_marks (ring_marks.h) on the team's threads, where that gains:
+// the same marks in both planes of ring_marks.
+void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* ring_marks,
                                 step_team* team);
 
 // Called once at the end of a run: the threads end and the team is freed.

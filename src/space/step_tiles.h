@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
 #include "space/cell_space.h"
 
 // Tiles are TILE_WIDTH cells wide (a few cache lines of a row) and
@@ -44,7 +43,7 @@ enum step_path { STEP_PATH_PORTABLE, STEP_PATH_AVX2 };
 
 // compute_generation on a chosen path (the AVX2 path only where has_avx2()
 // is 1; otherwise the portable one).
-void compute_generation_on_path(const space_info* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
                                 step_memory* memory, step_path path);
 
 // The fastest path this processor can run; compute_generation takes it.

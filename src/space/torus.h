@@ -1,6 +1,6 @@
 // The wrap of the torus: the neighbour index before and after i along a
 // side of n cells (or tiles), where index 0 and index n - 1 are neighbours.
-// Every step, scan and front end takes its wrap from here.
+// Every step, the ring marks and every front end takes its wrap from here.
 #pragma once
 
 #include <cstdint>

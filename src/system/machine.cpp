@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "system/whole_setting.h"
 
 namespace {
 
@@ -47,13 +46,6 @@ int32_t count_usable_cores() {
     }
     long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int32_t>(online) : 1;
-}
-
-int32_t read_thread_count(const char* name, const char* setting) {
-    int32_t count = read_whole_setting(name, setting, MAX_STEP_THREADS);
-    if (count > 0) return count;
-    int32_t cores = count_usable_cores();
-    return cores < MAX_STEP_THREADS ? cores : MAX_STEP_THREADS;
 }
 
 int64_t find_last_cache_bytes() {

@@ -1,7 +1,7 @@
 // Facts of the machine the program runs on, read once where they are
 // needed: the cores this process may run on and the size of the last
 // cache level. The front ends take their thread counts from here (the
-// window through read_thread_count, the batch tool from
+// window through read_thread_count, terminal/whole_setting.h, the batch tool from
 // count_usable_cores); the step memory takes the cache size to decide when
 // the step writes past the caches.
 #pragma once
@@ -12,13 +12,6 @@
 // (sched_getaffinity), so that a scheduler's allocation or a taskset is
 // respected. At least 1.
 int32_t count_usable_cores();
-
-// The threads a front end runs its step on: setting is the text of a
-// setting such as the environment's KESSARIN_THREADS, or null. Null or
-// empty gives count_usable_cores(); otherwise it must be a whole number
-// from 1 to MAX_STEP_THREADS, and any other text ends the process with a
-// message naming name.
-int32_t read_thread_count(const char* name, const char* setting);
 
 // The most threads a team may have.
 constexpr int32_t MAX_STEP_THREADS = 1024;

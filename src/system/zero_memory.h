@@ -1,7 +1,7 @@
 // Clearing large arrays without writing them: the whole pages of a stretch
 // are handed back to the system, which gives them back as zero pages when
 // they are next touched, so a cleared plane costs neither the writing nor
-// the memory until it is used. init_cell clears both planes of cells this
+// the memory until it is used. open_cell_space and place_patterns clear planes this
 // way at start-up.
 #pragma once
 

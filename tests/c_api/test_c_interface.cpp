@@ -396,18 +396,26 @@ TEST(CInterface, OpensAndClosesManyTimes) {
     scratch_folder work;
     write_file(work.file("twice"), "012340\n012348\n");
     write_file(work.file("bad.rle"), "x = 2, y = 2\nAAA!\n");
+    write_file(work.file("wide.img"), std::string(300, '1') + "\n");
     const std::string rules[] = {EXAMPLES + "rulekess", work.file("twice"), work.file("none")};
-    for (int i = 0; i < 100; ++i) {
+    // Every kind of failure in turn, a thousand handles: under the leak
+    // checker (make test-sanitize) nothing of them may be left.
+    const std::string patterns[] = {EXAMPLES + "parity/pattern.img", work.file("bad.rle"), work.file("wide.img"),
+                                    "a,b,c,d,e", work.file("absent.img")};
+    const kessarin_status placed[] = {KESSARIN_OK, KESSARIN_BAD_CONTENT, KESSARIN_BAD_ARGUMENT, KESSARIN_BAD_ARGUMENT,
+                                      KESSARIN_FILE_ERROR};
+    for (int i = 0; i < 1000; ++i) {
         kessarin_error error;
         kessarin_source source = file_source(rules[i % 4 < 3 ? i % 4 : 0]);
-        kessarin_space* space = kessarin_open(64 + i, 48, &source, &error);
-        if (i % 4 == 1 || i % 4 == 2) {
+        const int32_t width = i % 11 == 10 ? 100000 : 64 + i % 50;  // now and then too large for memory
+        kessarin_space* space = kessarin_open(width, i % 11 == 10 ? 100000 : 48, &source, &error);
+        if (i % 4 == 1 || i % 4 == 2 || i % 11 == 10) {
             EXPECT_EQ(space, nullptr);
+            EXPECT_NE(error.status, KESSARIN_OK);
             continue;
         }
         ASSERT_NE(space, nullptr) << error.message;
-        EXPECT_EQ(place_list(space, i % 2 ? work.file("bad.rle") : EXAMPLES + "parity/pattern.img"),
-                  i % 2 ? KESSARIN_BAD_CONTENT : KESSARIN_OK);
+        EXPECT_EQ(place_list(space, patterns[i % 5]), placed[i % 5]) << patterns[i % 5];
         EXPECT_EQ(kessarin_step(space, 3, i % 3), KESSARIN_OK);
         kessarin_close(space);
     }

@@ -7,18 +7,15 @@
 //   kessarin_engine_step RULE_FILE IMAGE[,IMAGE...] WIDTH HEIGHT GENERATIONS OUTPUT
 //
 // Ends with status 0 when the file was written, 1 when it was not (the
-// engine has written why), 2 on wrong arguments; a fatal end of the engine
-// (a rule file or image that cannot be read) ends with its own message.
+// engine said why), 2 on wrong arguments; a rule file or image that cannot
+// be read ends it with the engine's message and status.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "driver/space_info.h"
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/step_memory.h"
 
 namespace {
 
@@ -37,35 +34,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s RULE_FILE IMAGE[,IMAGE...] WIDTH HEIGHT GENERATIONS OUTPUT\n", argv[0]);
         return 2;
     }
-    space_info info;
-    set_default_space_info(&info);
-    info.space_width = static_cast<int32_t>(read_count(argv[3]));
-    info.space_height = static_cast<int32_t>(read_count(argv[4]));
+    const int32_t width = static_cast<int32_t>(read_count(argv[3]));
+    const int32_t height = static_cast<int32_t>(read_count(argv[4]));
     const long generations = read_count(argv[5]);
 
-    const long long plane = static_cast<long long>(info.space_width) * info.space_height;
+    const long long plane = static_cast<long long>(width) * height;
     if (plane > 2147483647 / 2) {
         std::fprintf(stderr, "%s: a space of more than 2^30 cells is beyond this check\n", argv[0]);
         return 2;
     }
 
-    // The order of the program's start-up: the arrays, the rules, the images.
-    // The arrays are this program's own (the step memory's storage too), laid
-    // out as allocate_cell_arrays lays them out, so that they are released
-    // at the end.
-    std::vector<int32_t> cells(2 * static_cast<size_t>(plane));
-    info.current_plane = 0;
-    info.next_plane = static_cast<int32_t>(plane);
-    std::vector<unsigned char> memory_storage(count_step_memory_bytes(&info));
-    step_memory memory;
-    set_up_step_memory(&info, &memory, memory_storage.data());
-    std::vector<int32_t> rule_table(NUM_SITUATIONS);
-    load_rule(rule_table.data(), argv[1]);
-    set_undefined_rule(rule_table.data());
-    std::string image_names = argv[2];  // init_cell splits it in place
-    init_cell(&info, cells.data(), image_names.data());
-
-    for (long generation = 0; generation < generations; ++generation)
-        step_generation(&info, cells.data(), rule_table.data(), &memory);
-    return write_image(&info, cells.data(), argv[6]) ? 0 : 1;
+    // The order of the program's start-up: the space, the rules, the
+    // images. Every failure is the engine's value; this front end writes
+    // its message and ends with its status, as the programs do.
+    engine_error error;
+    cell_space* space = open_cell_space(width, height, 1, &error);
+    const text_source rule = make_file_source(argv[1]);
+    std::string image_names = argv[2];  // split in place
+    if (space == nullptr || !load_space_rules(space, &rule, &error) ||
+        !place_image_list(space, image_names.data(), &error)) {
+        std::fputs(error.message, stderr);
+        close_cell_space(space);
+        return error.status;
+    }
+    for (long generation = 0; generation < generations; ++generation) step_cell_space(space);
+    int written = write_image(space, space->cells, argv[6], &error);
+    if (!written) std::fputs(error.message, stderr);
+    close_cell_space(space);
+    return written ? 0 : 1;
 }

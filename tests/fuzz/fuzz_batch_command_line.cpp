@@ -21,7 +21,7 @@
 #include "batch/batch_options.h"
 #include "batch/name_pattern.h"
 #include "fuzz_support.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "system/console.h"
-#include "driver/command_line.h"
-#include "driver/space_info.h"
+#include "terminal/console.h"
+#include "window/command_line.h"
+#include "display/space_info.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,7 +29,7 @@ void check_settings(const space_info* info, const command_line_values* values) {
     require(info->space_width >= 1 && info->space_height >= 1, "a space below its limits");
     require(info->pixel_size >= 1, "a pixel size below 1");
     require(info->show_time == 0 || info->show_time == 1, "show_time is no switch");
-    require(info->paused == 1 && info->display_on == 1 && info->scan_on == 0,
+    require(info->paused == 1 && info->display_on == 1 && info->ring_marks_on == 0,
             "the command line changed a switch it has no option for");
     require(values->time >= 0 && values->interval >= 0, "a negative time or interval");
     require(values->countdown == values->interval, "countdown differs from interval");

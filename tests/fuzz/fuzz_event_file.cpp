@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_services/grx.h"
-#include "display/graphics_services/grx_kit.h"
+#include "display/graphics_kit/grx.h"
+#include "display/graphics_kit/grx_kit.h"
 #include "fuzz_support.h"
-#include "system/console.h"
+#include "terminal/console.h"
 
 namespace {
 

@@ -1,20 +1,19 @@
 // Fuzz target of the image reader. The first input byte chooses the space
 // (its size, which plane is current) and how many times the image is named
-// in the list given to init_cell (1 to 4, or 5, which is too many); the rest
-// of the input is the image file.
+// in the list given to place_image_list (1 to 4, or 5, which is too many);
+// the rest of the input is the image file.
 //
-// init_cell must either return, with only the current plane written and
-// every cell 0 to 8, or end with status 1. Where every line is shorter than
-// a measuring piece, a literal placement written here from the file format
-// says which of the two it must be and, when it returns, what each cell
-// must hold.
+// place_image_list must either succeed, with every cell of the current
+// plane 0 to 8 and the other plane 0, or fail with status 1 and a message,
+// the current plane as it was. Where every line is shorter than a measuring
+// piece, a literal placement written here from the file format says which
+// of the two it must be and, when it succeeds, what each cell must hold.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "system/console.h"
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "fuzz_support.h"
 #include "images/image_file.h"
 
@@ -51,7 +50,7 @@ std::vector<std::string> read_lines(const uint8_t* data, size_t size) {
 // Places the lines centred on (cx, cy) into plane as the file format says;
 // returns how the reader must end.
 expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, int64_t cy,
-                             const space_info* info, std::vector<int32_t>* plane) {
+                             const cell_space* info, std::vector<int32_t>* plane) {
     int64_t w = 0;
     for (const auto& line : lines) {
         if (line.size() > LONGEST_PLAIN_LINE) return NOT_PREDICTED;
@@ -74,7 +73,7 @@ expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, 
 
 // The expected current plane after init_cell with the file named count
 // times, and how init_cell must end.
-expected_end place_list_literally(const std::vector<std::string>& lines, int count, const space_info* info,
+expected_end place_list_literally(const std::vector<std::string>& lines, int count, const cell_space* info,
                                   std::vector<int32_t>* plane) {
     if (count > 4) return ENDS_FATALLY;  // too many image files
     const int64_t w = info->space_width, h = info->space_height;
@@ -97,26 +96,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool second_plane_current = (data[0] & 0x40) != 0;
     write_input(path, data + 1, size - 1);
 
-    space_info info = make_two_plane_space(shape.width, shape.height, second_plane_current);
+    cell_space info = make_two_plane_space(shape.width, shape.height, second_plane_current);
     const size_t plane = static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height);
     // Exactly two planes, filled with a value no state has, so that a cell
-    // init_cell failed to clear or a write outside the array shows.
+    // the placement failed to clear or a write outside the array shows.
     std::vector<int32_t> cells(2 * plane, -7);
+    info.cells = cells.data();
 
     std::string names = path;
     for (int i = 1; i < count; ++i) names += "," + path;
     std::vector<char> name_list(names.begin(), names.end());
     name_list.push_back('\0');
 
-    bool ended = false;
     begin_input();
-    try {
-        init_cell(&info, cells.data(), name_list.data());
-    } catch (const process_end& end) {
-        require(end.status == 1, "the image reader ended with a status other than 1");
-        ended = true;
+    engine_error error;
+    const bool ended = !place_image_list(&info, name_list.data(), &error);
+    require(close_leftover_files() == 0, "the reader left a file open");
+    if (ended) {
+        require(error.status == 1 && error.message[0] != '\0', "a failure without its message and status 1");
+        for (size_t i = 0; i < plane; ++i) {
+            require(cells[info.current_plane + i] == -7, "a failed placement changed the current plane");
+        }
     }
-    close_leftover_files();
 
     std::vector<int32_t> expected(plane, 0);
     expected_end prediction = place_list_literally(read_lines(data + 1, size - 1), count, &info, &expected);

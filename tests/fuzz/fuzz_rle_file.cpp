@@ -3,8 +3,8 @@
 // at (the centre of the space or one of the four centres of an image
 // list); the rest of the input is the RLE file.
 //
-// load_rle must either return or end with status 1; it must end so when
-// the text holds no "!" at all. When it returns, what it wrote is one
+// load_rle must either succeed or fail with status 1 and a message; it
+// must fail when the text holds no "!" at all. When it succeeds, what it wrote is one
 // rectangle of states 0 to 8 centred as an image file of that size would
 // be, holding the cells a literal decoding of the file written here gives;
 // nothing else in either plane has changed, and that rectangle saved with
@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "fuzz_support.h"
 #include "images/rle_file.h"
-#include "system/console.h"
 
 namespace {
 
@@ -89,13 +88,8 @@ std::vector<int32_t> decode_literally(const std::string& text, int64_t* width, i
 // into a fresh space of that size and requires the same cells.
 void check_round_trip(const std::vector<int32_t>& cells, size_t plane, int32_t space_width, const rectangle& box,
                       const std::string& saved) {
-    space_info info;
-    set_default_space_info(&info);
-    info.space_width = static_cast<int32_t>(box.width);
-    info.space_height = static_cast<int32_t>(box.height);
+    const cell_space info = make_cell_space_size(static_cast<int32_t>(box.width), static_cast<int32_t>(box.height));
     const size_t size = static_cast<size_t>(box.width * box.height);
-    info.current_plane = 0;
-    info.next_plane = static_cast<int32_t>(size);
     std::vector<int32_t> pattern(2 * size, 0);
     for (int64_t y = 0; y < box.height; ++y) {
         for (int64_t x = 0; x < box.width; ++x) {
@@ -104,15 +98,14 @@ void check_round_trip(const std::vector<int32_t>& cells, size_t plane, int32_t s
         }
     }
     rle_origin origin{"fuzz", "fuzz", 0};
-    require(write_rle(&info, pattern.data(), saved.c_str(), &origin) == 1, "the pattern could not be saved");
+    engine_error error;
+    require(write_rle(&info, pattern.data(), saved.c_str(), &origin, &error) == 1, "the pattern could not be saved");
     std::vector<int32_t> again(2 * size, UNWRITTEN);
     begin_input();
-    try {
-        load_rle(&info, again.data(), info.space_width / 2, info.space_height / 2, saved.c_str());
-    } catch (const process_end&) {
-        require(false, "a saved RLE file was refused");
-    }
-    close_leftover_files();
+    const text_source file = make_file_source(saved.c_str());
+    const int read = load_rle(&info, again.data(), info.space_width / 2, info.space_height / 2, &file, &error);
+    require(close_leftover_files() == 0, "the reader left a file open");
+    require(read == 1, "a saved RLE file was refused");
     for (size_t i = 0; i < size; ++i) require(again[i] == pattern[i], "a saved RLE file read back otherwise");
 }
 
@@ -130,19 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool second_plane_current = (data[0] & 0x40) != 0;
     write_input(path, data + 1, size - 1);
 
-    space_info info = make_two_plane_space(shape.width, shape.height, second_plane_current);
+    cell_space info = make_two_plane_space(shape.width, shape.height, second_plane_current);
     const size_t plane = static_cast<size_t>(w * h);
     std::vector<int32_t> cells(2 * plane, UNWRITTEN);
 
-    bool ended = false;
     begin_input();
-    try {
-        load_rle(&info, cells.data(), static_cast<int32_t>(center[0]), static_cast<int32_t>(center[1]), path.c_str());
-    } catch (const process_end& end) {
-        require(end.status == 1, "the RLE reader ended with a status other than 1");
-        ended = true;
-    }
-    close_leftover_files();
+    engine_error error;
+    const text_source file = make_file_source(path.c_str());
+    const bool ended =
+        !load_rle(&info, cells.data(), static_cast<int32_t>(center[0]), static_cast<int32_t>(center[1]), &file, &error);
+    require(close_leftover_files() == 0, "the reader left a file open");
+    if (ended) require(error.status == 1 && error.message[0] != '\0', "a failure without its message and status 1");
     const std::string text = read_input_text(data + 1, size - 1);
     if (text.find('!') == std::string::npos) require(ended, "a file without \"!\" was accepted");
     if (ended) return 0;

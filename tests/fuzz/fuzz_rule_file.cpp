@@ -1,12 +1,12 @@
 // Fuzz target of the rule file reader: the input is the whole rule file.
 // load_rule and set_undefined_rule must either fill the table with states
-// 0 to 8 everywhere or end with status 1 (cannot be opened, defined twice);
-// anything else (a crash, a sanitizer report, a bad entry) is a finding.
+// 0 to 8 everywhere or fail with status 1 and a message (cannot be opened,
+// defined twice); anything else (a crash, a sanitizer report, a bad entry)
+// is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "system/console.h"
 #include "fuzz_support.h"
 #include "rules/rule_table.h"
 
@@ -40,16 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int32_t* const rule_table = new int32_t[NUM_SITUATIONS];
     write_input(path, data, size);
     begin_input();
-    try {
-        load_rule(rule_table, path.c_str());
-        require(is_rotation_closed(rule_table), "a defined entry out of range or unlike its rotation");
-        set_undefined_rule(rule_table);
-        bool complete = true;
-        for (int i = 0; i < NUM_SITUATIONS; ++i) complete &= rule_table[i] >= 0 && rule_table[i] < NUM_STATES;
-        require(complete, "a completed entry out of range");
-    } catch (const process_end& end) {
-        require(end.status == 1, "the rule reader ended with a status other than 1");
+    engine_error error;
+    const text_source file = make_file_source(path.c_str());
+    const bool read = load_rule(rule_table, &file, &error);
+    require(close_leftover_files() == 0, "the reader left a file open");
+    require(is_rotation_closed(rule_table), "a defined entry out of range or unlike its rotation");
+    if (!read) {
+        require(error.status == 1 && error.message[0] != '\0', "a failure without its message and status 1");
+        return 0;
     }
-    close_leftover_files();
+    set_undefined_rule(rule_table);
+    bool complete = true;
+    for (int i = 0; i < NUM_SITUATIONS; ++i) complete &= rule_table[i] >= 0 && rule_table[i] < NUM_STATES;
+    require(complete, "a completed entry out of range");
     return 0;
 }

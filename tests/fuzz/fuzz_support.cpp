@@ -83,12 +83,17 @@ void write_input(const std::string& path, const uint8_t* data, size_t size) {
 
 void begin_input() { tracked.remembering = true; }
 
-void close_leftover_files() {
+int close_leftover_files() {
     tracked.remembering = false;
+    int left = 0;
     for (FILE*& slot : tracked.streams) {
-        if (slot != nullptr) __real_fclose(slot);
+        if (slot != nullptr) {
+            __real_fclose(slot);
+            ++left;
+        }
         slot = nullptr;
     }
+    return left;
 }
 
 void require(bool condition, const char* why) {
@@ -110,9 +115,9 @@ std::string read_input_text(const uint8_t* data, size_t size) {
     return text;
 }
 
-space_info make_two_plane_space(int32_t width, int32_t height, bool second_plane_current) {
-    space_info info;
-    set_default_space_info(&info);
+cell_space make_two_plane_space(int32_t width, int32_t height, bool second_plane_current) {
+    cell_space info;
+    info = make_cell_space_size(200, 200);
     info.space_width = width;
     info.space_height = height;
     const int32_t plane = width * height;

@@ -3,7 +3,7 @@
 
 #include "rules/rule_table.h"
 
-void reference_compute_generation(const space_info* info, int32_t* cells, const int32_t* rule_table) {
+void reference_compute_generation(const cell_space* info, int32_t* cells, const int32_t* rule_table) {
     int32_t width = info->space_width;
     int32_t height = info->space_height;
     const int32_t* current = cells + info->current_plane;
@@ -24,13 +24,13 @@ void reference_compute_generation(const space_info* info, int32_t* cells, const 
     }
 }
 
-void reference_exchange_planes(space_info* info) {
+void reference_exchange_planes(cell_space* info) {
     int32_t previous = info->current_plane;
     info->current_plane = info->next_plane;
     info->next_plane = previous;
 }
 
-void reference_step_generation(space_info* info, int32_t* cells, const int32_t* rule_table) {
+void reference_step_generation(cell_space* info, int32_t* cells, const int32_t* rule_table) {
     reference_compute_generation(info, cells, rule_table);
     reference_exchange_planes(info);
 }

@@ -2,10 +2,10 @@
 #include "reference_drawing/reference_drawing.h"
 
 #include "display/display.h"
-#include "display/graphics_services/grx.h"
-#include "reference/reference_scan.h"
+#include "display/graphics_kit/grx.h"
+#include "reference/reference_ring_marks.h"
 #include "reference/reference_step.h"
-#include "space/ring_scan.h"
+#include "space/ring_marks.h"
 
 namespace {
 
@@ -15,11 +15,11 @@ constexpr int32_t RING_COLOR_STATE = 6;
 }  // namespace
 
 void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table) {
-    reference_compute_generation(info, cells, rule_table);
+    reference_compute_generation(info->space, cells, rule_table);
     const int32_t width = info->space_width;
-    const int32_t* current = cells + info->current_plane;
-    const int32_t* next = cells + info->next_plane;
-    if (info->display_on == 1 && info->scan_on == 0) {
+    const int32_t* current = cells + info->space->current_plane;
+    const int32_t* next = cells + info->space->next_plane;
+    if (info->display_on == 1 && info->ring_marks_on == 0) {
         for (int32_t y = 0; y < info->space_height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
                 int32_t state = next[y * width + x];
@@ -27,10 +27,10 @@ void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* ru
             }
         }
     }
-    reference_exchange_planes(info);
+    reference_exchange_planes(info->space);
 }
 
-void reference_scan_draw(const space_info* info, const int32_t* cells, const int32_t* scan_buffer) {
+void reference_draw_ring_marks(const space_info* info, const int32_t* cells, const int32_t* ring_marks) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
     const int32_t p = info->pixel_size;
@@ -39,9 +39,9 @@ void reference_scan_draw(const space_info* info, const int32_t* cells, const int
             const int32_t i = y * w + x;
             const int32_t left = info->origin_x + x * p;
             const int32_t top = info->origin_y + y * p;
-            const int32_t now = cells[info->current_plane + i];
-            const int32_t before = cells[info->next_plane + i];
-            if (scan_buffer[i] == RING_MARK) {
+            const int32_t now = cells[info->space->current_plane + i];
+            const int32_t before = cells[info->space->next_plane + i];
+            if (ring_marks[i] == RING_MARK) {
                 GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[RING_COLOR_STATE]);
             } else if (now != 0) {
                 GrFilledBox(left, top, left + p - 1, top + p - 1, info->state_color[now]);
@@ -52,8 +52,8 @@ void reference_scan_draw(const space_info* info, const int32_t* cells, const int
     }
 }
 
-int reference_scan(const space_info* info, const int32_t* cells, int32_t* scan_buffer) {
-    const int passes = reference_scan_marks(info, cells, scan_buffer);
-    if (info->display_on == 1 && info->scan_on == 1) reference_scan_draw(info, cells, scan_buffer);
+int reference_show_ring_marks(const space_info* info, const int32_t* cells, int32_t* ring_marks) {
+    const int passes = reference_ring_marks(info->space, cells, ring_marks);
+    if (info->display_on == 1 && info->ring_marks_on == 1) reference_draw_ring_marks(info, cells, ring_marks);
     return passes;
 }

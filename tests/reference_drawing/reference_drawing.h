@@ -6,18 +6,18 @@
 
 #include <cstdint>
 
-#include "driver/space_info.h"
+#include "display/space_info.h"
 
 // Does what simulate_cell does, the plain way: the literal step, then,
-// when display_on is 1 and scan_on is 0, one box for every changed cell,
+// when display_on is 1 and ring_marks_on is 0, one box for every changed cell,
 // then the exchange of the planes.
 void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table);
 
-// Called by tests after reference_scan_marks. Draws every cell from the
-// final marks in plane 0 of scan_buffer, as the ring highlighting draws when
-// display_on and scan_on are both 1 (this function does not look at them).
-void reference_scan_draw(const space_info* info, const int32_t* cells, const int32_t* scan_buffer);
+// Called by tests after reference_ring_marks. Draws every cell from the
+// final marks in plane 0 of ring_marks, as the ring highlighting draws when
+// display_on and ring_marks_on are both 1 (this function does not look at them).
+void reference_draw_ring_marks(const space_info* info, const int32_t* cells, const int32_t* ring_marks);
 
 // The whole literal ring highlighting: the marks, then the drawing only when
-// display_on and scan_on are both 1. Returns the number of passes.
-int reference_scan(const space_info* info, const int32_t* cells, int32_t* scan_buffer);
+// display_on and ring_marks_on are both 1. Returns the number of passes.
+int reference_show_ring_marks(const space_info* info, const int32_t* cells, int32_t* ring_marks);

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "display/graphics_services/screen_shot.h"
+#include "display/graphics_kit/screen_shot.h"
 
 void memory_screen_test::SetUp() { setenv("GRX20DRV", "memory", 1); }
 

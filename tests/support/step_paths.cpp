@@ -9,14 +9,14 @@ std::vector<step_path> get_available_paths() {
     return paths;
 }
 
-owned_memory make_memory(const space_info* info) {
+owned_memory make_memory(const cell_space* info) {
     owned_memory owned;
     owned.storage.resize(count_step_memory_bytes(info));
     set_up_step_memory(info, &owned.memory, owned.storage.data());
     return owned;
 }
 
-void step_generation_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
+void step_generation_on_path(cell_space* info, int32_t* cells, const int32_t* rule_table,
                              step_memory* memory, step_path path) {
     compute_generation_on_path(info, cells, rule_table, memory, path);
     exchange_planes(info);

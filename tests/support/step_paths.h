@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 #include "space/cell_space.h"
 #include "space/step_tiles.h"
 
@@ -18,9 +18,9 @@ struct owned_memory {
     step_memory memory;
 };
 
-owned_memory make_memory(const space_info* info);
+owned_memory make_memory(const cell_space* info);
 
 // One generation without drawing on path: compute_generation_on_path, then
 // exchange_planes, as step_generation does on the path it chooses.
-void step_generation_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
+void step_generation_on_path(cell_space* info, int32_t* cells, const int32_t* rule_table,
                              step_memory* memory, step_path path);

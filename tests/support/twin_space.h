@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "driver/space_info.h"
+#include "space/cell_space.h"
 
 struct twin_space {
-    space_info info;
-    space_info reference_info;
+    cell_space info;
+    cell_space reference_info;
     std::vector<int32_t> cells;
     std::vector<int32_t> reference_cells;
 };
