@@ -48,6 +48,15 @@ std::map<std::string, std::string> read_folder(const scratch_folder& folder) {
     return files;
 }
 
+// Whether process catches signal_number (its SigCgt mask in /proc).
+bool catches_signal(pid_t process, int signal_number) {
+    std::string status = read_file("/proc/" + std::to_string(process) + "/status");
+    size_t at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
+    return (mask >> (signal_number - 1)) & 1;
+}
+
 struct kill_point {
     int signal_number;
     int after_ms;
@@ -60,6 +69,8 @@ program_result run_with_kills(const std::vector<std::string>& args, const scratc
                               const std::vector<kill_point>& points) {
     for (const kill_point& point : points) {
         pid_t child = start_batch_tool(args, folder.path);
+        // From when the run catches SIGTERM on, however slow the machine.
+        for (int wait = 0; wait < 30000 && !catches_signal(child, SIGTERM); ++wait) usleep(1000);
         usleep(static_cast<useconds_t>(point.after_ms) * 1000);
         for (int copy = 0; copy < point.copies; ++copy) kill(child, point.signal_number);
         int status = 0;
@@ -126,7 +137,8 @@ program_result run_small(const scratch_folder& folder, const char* generations, 
 // A checkpoint left by a run killed by a signal.
 void leave_checkpoint(const scratch_folder& folder) {
     pid_t child = start_batch_tool(make_small_run("100000000"), folder.path);
-    usleep(200000);
+    for (int wait = 0; wait < 30000 && !catches_signal(child, SIGTERM); ++wait) usleep(1000);
+    usleep(100000);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);

@@ -252,6 +252,9 @@ int save_sample_image(batch_run* run, const char* name, engine_error* error) {
 void run_batch(const batch_options* options) {
     batch_run run;
     set_up_run(&run, options);
+    // From here on, a signal is only noted: the checkpoint after the first
+    // generation is written before the run ends by it.
+    if (!options->checkpoint_file.empty()) catch_ending_signals();
     engine_error error;
     run.space = open_cell_space(options->space_width, options->space_height, 1, &error);
     if (run.space == nullptr) end_on_engine_error(&error);
@@ -276,7 +279,6 @@ void run_batch(const batch_options* options) {
     const sigset_t signals = hold_ending_signals();
     if (!set_cell_space_threads(run.space, options->threads, &error)) end_run_on_error(&run, &error);
     release_ending_signals(&signals);
-    if (!options->checkpoint_file.empty()) catch_ending_signals();
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
     if (!resumed) take_sample(&run, run.number++, options->begin, 1, options->generations == 0);

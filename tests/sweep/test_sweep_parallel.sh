@@ -149,7 +149,12 @@ run_alone "$scratch/alone/long" --seed=3 --random=0.3 --space=300x300 --rule="$e
   --generations=40000 --every=500
 setsid "$sweep_scripts/run-one.sh" "$long_jobs" 1 "$scratch/long" -- --every=500 --threads=1 2>"$scratch/stderr.txt" &
 long_pid=$!
-sleep 0.5
+# Under way: the statistics file is opened once the run catches signals.
+for _ in $(seq 300); do
+  [ -e "$scratch/long/run-0001.making/stats.csv.partial" ] && break
+  sleep 0.1
+done
+sleep 0.3
 kill -TERM -- "-$long_pid"
 status=0
 wait "$long_pid" || status=$?
