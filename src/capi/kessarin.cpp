@@ -80,6 +80,12 @@ void mark_rings(kessarin_space* space) {
     compute_ring_marks_on_team(cells, cells->cells, cells->ring_marks, cells->team);
 }
 
+// Refuses a NULL pointer argument of a call that has a handle, with a
+// message naming the call and the argument.
+kessarin_status refuse_null(kessarin_space* space, const char* call, const char* argument) {
+    return fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "%s: %s is NULL.\n", call, argument);
+}
+
 // Checks a buffer's size against the space's.
 kessarin_status check_size(kessarin_space* space, size_t size) {
     if (size == count_plane_cells(space)) return KESSARIN_OK;
@@ -189,8 +195,19 @@ kessarin_status kessarin_step(kessarin_space* space, int64_t generations, int32_
         return fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "%d threads: there must be 0 to %d.\n", threads,
                          MAX_STEP_THREADS);
     }
+    // The generation number must stay a number: it is never wrapped.
+    if (generations > INT64_MAX - space->generation) {
+        return fail_call(&space->message, KESSARIN_BAD_ARGUMENT,
+                         "%lld generations from generation %lld go past generation %lld.\n",
+                         static_cast<long long>(generations), static_cast<long long>(space->generation),
+                         static_cast<long long>(INT64_MAX));
+    }
     kessarin_status status = take_edited_cells(space);
-    if (status != KESSARIN_OK || generations == 0) return status;
+    if (status != KESSARIN_OK) return status;
+    if (generations == 0) {
+        space->message.clear();
+        return KESSARIN_OK;
+    }
     status = make_team(space, threads);
     if (status != KESSARIN_OK) return status;
     for (int64_t done = 0; done < generations; ++done) step_cell_space(space->space);
@@ -221,7 +238,8 @@ uint8_t* kessarin_edit_cells(kessarin_space* space) {
 }
 
 kessarin_status kessarin_read_cells(kessarin_space* space, uint8_t* cells, size_t size) {
-    if (space == nullptr || cells == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (space == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (cells == nullptr) return refuse_null(space, "kessarin_read_cells", "cells");
     kessarin_status status = check_size(space, size);
     if (status != KESSARIN_OK) return status;
     std::memcpy(cells, kessarin_cells(space), size);
@@ -230,7 +248,8 @@ kessarin_status kessarin_read_cells(kessarin_space* space, uint8_t* cells, size_
 }
 
 kessarin_status kessarin_write_cells(kessarin_space* space, const uint8_t* cells, size_t size) {
-    if (space == nullptr || cells == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (space == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (cells == nullptr) return refuse_null(space, "kessarin_write_cells", "cells");
     kessarin_status status = check_size(space, size);
     if (status != KESSARIN_OK) return status;
     const size_t width = static_cast<size_t>(space->space->space_width);
@@ -249,7 +268,8 @@ kessarin_status kessarin_write_cells(kessarin_space* space, const uint8_t* cells
 }
 
 kessarin_status kessarin_counts(kessarin_space* space, int64_t counts[KESSARIN_STATES]) {
-    if (space == nullptr || counts == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (space == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (counts == nullptr) return refuse_null(space, "kessarin_counts", "counts");
     kessarin_status status = take_edited_cells(space);
     if (status != KESSARIN_OK) return status;
     sample_counts sample = {};
@@ -266,7 +286,8 @@ int64_t kessarin_changed(kessarin_space* space) {
 }
 
 kessarin_status kessarin_ring_marks(kessarin_space* space, uint8_t* marks, size_t size) {
-    if (space == nullptr || marks == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (space == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (marks == nullptr) return refuse_null(space, "kessarin_ring_marks", "marks");
     kessarin_status status = check_size(space, size);
     if (status == KESSARIN_OK) status = take_edited_cells(space);
     if (status != KESSARIN_OK) return status;
@@ -277,7 +298,9 @@ kessarin_status kessarin_ring_marks(kessarin_space* space, uint8_t* marks, size_
 }
 
 kessarin_status kessarin_rings(kessarin_space* space, int64_t* groups, int64_t* cells) {
-    if (space == nullptr || groups == nullptr || cells == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (space == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (groups == nullptr) return refuse_null(space, "kessarin_rings", "groups");
+    if (cells == nullptr) return refuse_null(space, "kessarin_rings", "cells");
     kessarin_status status = take_edited_cells(space);
     if (status != KESSARIN_OK) return status;
     return run_library_call(&space->message, [&] {
@@ -292,9 +315,10 @@ kessarin_status kessarin_rings(kessarin_space* space, int64_t* groups, int64_t* 
 
 kessarin_status kessarin_census(kessarin_space* space, int64_t* sizes, int64_t* counts, size_t capacity,
                                 size_t* entries) {
-    if (space == nullptr || entries == nullptr || (capacity > 0 && (sizes == nullptr || counts == nullptr))) {
-        return KESSARIN_BAD_ARGUMENT;
-    }
+    if (space == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (entries == nullptr) return refuse_null(space, "kessarin_census", "entries");
+    if (capacity > 0 && sizes == nullptr) return refuse_null(space, "kessarin_census", "sizes");
+    if (capacity > 0 && counts == nullptr) return refuse_null(space, "kessarin_census", "counts");
     kessarin_status status = take_edited_cells(space);
     if (status != KESSARIN_OK) return status;
     return run_library_call(&space->message, [&] {

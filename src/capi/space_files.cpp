@@ -120,7 +120,11 @@ kessarin_status kessarin_save(kessarin_space* space, const char* path) {
 }
 
 kessarin_status kessarin_save_text(kessarin_space* space, int rle, char** text, size_t* length) {
-    if (space == nullptr || text == nullptr || length == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (space == nullptr) return KESSARIN_BAD_ARGUMENT;
+    if (text == nullptr || length == nullptr) {
+        return fail_call(&space->message, KESSARIN_BAD_ARGUMENT, "kessarin_save_text: %s is NULL.\n",
+                         text == nullptr ? "text" : "length");
+    }
     *text = nullptr;
     *length = 0;
     kessarin_status status = take_edited_cells(space);
