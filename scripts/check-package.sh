@@ -52,15 +52,29 @@ dpkg-deb -f "$deb" Package Version Architecture Section Depends
 # headers, tests, benchmarks).
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$scratch/files"
 for path in /usr/bin/kessarin /usr/bin/kessarin-batch \
-    /usr/share/kessarin/examples/rulekess /usr/share/kessarin/examples/13-2.img \
-    /usr/share/kessarin/examples/notes.md /usr/share/kessarin/examples/c/count.c \
-    /usr/share/kessarin/examples/parity/rules /usr/share/kessarin/examples/parity/pattern.img \
-    /usr/share/kessarin/examples/fountains/rules /usr/share/kessarin/examples/fountains/pattern.img \
     /usr/share/doc/kessarin/README.md /usr/share/doc/kessarin/docs/ARCHITECTURE.md \
     /usr/share/doc/kessarin/docs/examples/default.png \
     /usr/share/man/man1/kessarin.1.gz /usr/share/man/man1/kessarin-batch.1.gz; do
     grep -qx "$path" "$scratch/files" || fail "the package lacks $path"
 done
+# The examples: exactly the files of scripts/example-files.txt, none
+# missing and none beside them.
+example_differences() {  # the package's file list
+    comm -3 <(grep -v '^#' scripts/example-files.txt | sed 's|^|/usr/share/kessarin/examples/|' | sort) \
+        <(grep '^/usr/share/kessarin/examples/.*[^/]$' "$1" | sort) |
+        sed 's|^\t\(.*\)|the package holds \1, not in scripts/example-files.txt|; t; s|^\(/.*\)|the package lacks the example \1|'
+}
+while IFS= read -r difference; do fail "$difference"; done < <(example_differences "$scratch/files")
+# The check itself, on the package rebuilt with a file planted among the
+# examples and one taken away.
+dpkg-deb -R "$deb" "$scratch/planted"
+echo stray >"$scratch/planted/usr/share/kessarin/examples/planted.png"
+rm "$scratch/planted/usr/share/kessarin/examples/rulekess"
+dpkg-deb -Znone --root-owner-group -b "$scratch/planted" "$scratch/planted.deb" >/dev/null
+dpkg-deb -c "$scratch/planted.deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$scratch/planted-files"
+[ "$(example_differences "$scratch/planted-files" | sort | tr '\n' '|')" = \
+  "the package holds /usr/share/kessarin/examples/planted.png, not in scripts/example-files.txt|the package lacks the example /usr/share/kessarin/examples/rulekess|" ] ||
+    fail "the examples check misses a planted or a missing file: $(example_differences "$scratch/planted-files")"
 unwanted=$(grep -E '\.(a|so[.0-9]*|h|cpp)$|^/usr/(include|lib)/|^/usr/bin/.' "$scratch/files" |
     grep -vxE '/usr/bin/kessarin(-batch)?' || true)
 [ -z "$unwanted" ] || fail "the package holds files it should not:" $unwanted

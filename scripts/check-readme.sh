@@ -66,10 +66,14 @@ build/bench/kessarin_bench_drawing
 scripts/sweep/sweep-parallel.sh -j 8 -S 8/alice@node1,8/node2,: jobs.txt /shared/results -- --rings
 seq 1 "$(scripts/sweep/count-runs.sh jobs.txt)" | parallel --quote --sshlogin 8/alice@node1,8/node2,: --env KESSARIN_BATCH "$PWD/scripts/sweep/run-one.sh" "$PWD/jobs.txt" {} /shared/results -- --threads=1 --rings
     a sweep over ssh to other machines (node1, node2) with a shared folder
+n=$(scripts/sweep/count-runs.sh scripts/sweep/example.jobs)
+array=$(sbatch --parsable --array=1-"$n" --cpus-per-task=4 scripts/sweep/sweep.sbatch scripts/sweep/example.jobs "$PWD/results" -- --rings --every=50)
+sbatch --dependency=afterany:"$array" --wrap "scripts/sweep/summarize.sh scripts/sweep/example.jobs $PWD/results"
 n=$(scripts/sweep/count-runs.sh jobs.txt)
 array=$(sbatch --parsable --array=1-"$n" --cpus-per-task=4 scripts/sweep/sweep.sbatch jobs.txt "$PWD/results" -- --rings --every=10)
 sbatch --dependency=afterany:"$array" --wrap "scripts/sweep/summarize.sh jobs.txt $PWD/results"
-    a Slurm job array on a real cluster, with the user's job file; the
+    a Slurm job array on a real cluster, with the example's and the user's
+    job file; the
     sweep_slurm test runs the same submission on a Slurm of its own
 cd examples && cc c/count.c $(pkg-config --cflags --libs kessarin) -o /tmp/count && /tmp/count
     needs the library installed on the machine (make install as root);

@@ -23,13 +23,14 @@ mapfile -t targets < "$build/fuzz-targets.txt"
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
 
 # Options each target needs beyond the common ones: image files need room
-# for lines longer than a measuring piece (4999 characters), the command
-# line a dictionary of its option words.
+# for lines longer than a measuring piece (4999 characters), RLE files for
+# lines before the pattern longer than the longest one taken (65536 bytes),
+# the command line a dictionary of its option words.
 declare -A extra=(
     [fuzz_rule_file]="-max_len=4096"
     [fuzz_image_file]="-max_len=24000"
     [fuzz_command_line]="-max_len=512 -dict=$root/tests/fuzz/command_line.dict"
-    [fuzz_rle_file]="-max_len=4096 -dict=$root/tests/fuzz/rle_file.dict"
+    [fuzz_rle_file]="-max_len=70000 -dict=$root/tests/fuzz/rle_file.dict"
 )
 # Event scripts: room for a line past the longest (4095 characters), and
 # the script's words.

@@ -5,7 +5,10 @@
 // end the run with status 1 and leave no partial file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,7 +236,12 @@ struct failure_case {
     std::string error;       // the whole of standard error
     std::vector<std::string> left;  // what the folder holds afterwards
     std::string limit = "";         // a prlimit option the run is made under, or none
+    std::string generations = "";   // -n, when not the default of the case
 };
+
+// A name of 250 bytes and the pattern of names with that part: at
+// generation 10 the part is 256 bytes, one more than a folder holds.
+const std::string PART_OF_250(250, 'a');
 
 TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
     const failure_case cases[] = {
@@ -259,12 +267,23 @@ TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
          "File \"p0.png\" cannot be written: File too large.\n", {}, "--fsize=20000"},
         {"the plot beyond the file size limit", {"--plot", "plot.png"}, "",
          "File \"plot.png\" cannot be written: File too large.\n", {}, "--fsize=20000"},
+        {"statistics written during the run beyond the file size limit", {"--stats", "s.csv"}, "",
+         "File \"s.csv\" cannot be written: File too large.\n", {}, "--fsize=300000", "20000"},
+        {"a --save name with a part too long at a later sample", {"--save", PART_OF_250 + "%d.img"}, "",
+         "File name \"" + PART_OF_250 + "12.img\" cannot be formed: its part \"" + PART_OF_250 +
+             "12.img\" is longer than 255 bytes.\n",
+         {}, "", "12"},
+        {"a --png name with a part too long at a later sample", {"--png", "p/" + PART_OF_250 + "%d.png"}, "p",
+         "File name \"p/" + PART_OF_250 + "10.png\" cannot be formed: its part \"" + PART_OF_250 +
+             "10.png\" is longer than 255 bytes.\n",
+         {"p"}, "", "10"},
     };
     for (const auto& c : cases) {
         scratch_folder folder;
         if (*c.in_the_way) std::filesystem::create_directory(folder.file(c.in_the_way));
+        std::string generations = !c.generations.empty() ? c.generations : c.limit.empty() ? "6" : "3000";
         std::vector<std::string> args = {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n",
-                                         c.limit.empty() ? "6" : "3000"};
+                                         generations};
         args.insert(args.end(), c.args.begin(), c.args.end());
         program_result result;
         if (c.limit.empty()) {
@@ -280,6 +299,81 @@ TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
         EXPECT_EQ(result.output, "") << c.what;
         EXPECT_EQ(folder.list(), c.left) << c.what;
     }
+}
+
+// Makes the folders of path (relative, each part at most 255 bytes) in
+// folder one at a time, as a whole path may be longer than the system
+// takes in one call.
+void make_deep_folders(const std::string& folder, const std::string& path) {
+    int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(at, 0);
+    for (size_t start = 0; start < path.size();) {
+        size_t end = path.find('/', start);
+        std::string part = path.substr(start, end - start);
+        ASSERT_EQ(mkdirat(at, part.c_str(), 0755), 0) << part.size();
+        int next = openat(at, part.c_str(), O_RDONLY | O_DIRECTORY);
+        close(at);
+        ASSERT_GE(next, 0);
+        at = next;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    close(at);
+}
+
+// A pattern whose names pass the longest path at a later sample is refused
+// before the first sample: its names would be cut, and the cut names of
+// later samples would overwrite one another.
+TEST(BatchOutputs, ANameBeyondTheLongestPathIsRefusedBeforeAnySample) {
+    scratch_folder folder;
+    std::string folders;
+    for (int i = 0; i < 16; ++i) folders += std::string(250, static_cast<char>('f' + i % 2)) + "/";
+    make_deep_folders(folder.path, folders.substr(0, folders.size() - 1));
+    // 4095 bytes up to generation 9, one more from generation 10 on.
+    std::string stem = folders + std::string(4095 - folders.size() - 5, 'x');
+    program_result result = run_batch_tool({"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n",
+                                            "12", "--save", stem + "%d.img"},
+                                           folder.path);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.error, "File name \"" + stem + "12.img\" cannot be formed: it is longer than 4095 bytes.\n");
+    int at = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(at, 0);
+    for (size_t start = 0; start < folders.size(); start += 251) {
+        int next = openat(at, folders.substr(start, 250).c_str(), O_RDONLY | O_DIRECTORY);
+        close(at);
+        ASSERT_GE(next, 0);
+        at = next;
+    }
+    DIR* last = fdopendir(at);
+    ASSERT_NE(last, nullptr);
+    int entries = 0;
+    while (dirent* entry = readdir(last)) entries += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
+    closedir(last);
+    EXPECT_EQ(entries, 0) << "files were written into the deepest folder";
+}
+
+// Another run saving the same statistics file replaces it between the
+// writer's look at the name and its open: the writer looks again and
+// saves, as it would have a moment later, instead of giving up.
+TEST(BatchOutputs, ANameReplacedDuringItsOpenIsOpenedAgain) {
+    scratch_folder folder;
+    write_file(folder.file("s.csv"), "an older table\n");
+    write_file(folder.file("other.csv"), "another run's table\n");
+    std::vector<std::pair<std::string, std::string>> environment = get_batch_environment();
+    environment.push_back({"LD_PRELOAD", KESSARIN_REPLACE_ON_OPEN});
+    environment.push_back({"KESSARIN_REPLACE_ON_OPEN", "s.csv"});
+    environment.push_back({"KESSARIN_REPLACE_WITH", "other.csv"});
+#ifdef KESSARIN_SANITIZED
+    environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});  // the runtime is not first
+#endif
+    program_result result = run_binary(KESSARIN_BATCH_BINARY,
+                                       {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n", "3",
+                                        "--stats", "s.csv"},
+                                       "", environment, folder.path);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"s.csv"}) << "the other file was not renamed over s.csv";
+    EXPECT_EQ(split_lines(read_file(folder.file("s.csv"))).size(), 5u);
 }
 
 // A run stopped by a signal while its statistics and plot are under way:

@@ -121,4 +121,56 @@ TEST_F(RleBatchTest, ReadingErrorsEndWithStatusOneAndNothingWritten) {
     }
 }
 
+// Hostile RLE files: endless or huge lines before the pattern, and header
+// sizes past 32 bits. Each is refused at once, in bounded memory, with its
+// file and line named. (The limit on the address space turns a reader that
+// would grow without end into a quick failure of another status.)
+TEST_F(RleBatchTest, EndlessOrHugeLinesAndOverflowingSizesAreRefusedAtOnce) {
+    constexpr size_t GIGABYTE = 1024u * 1024u * 1024u;
+    struct hostile {
+        const char* what;
+        std::string content;  // then a hole up to sparse_size (NUL bytes, no disk)
+        size_t sparse_size;
+        std::string message;  // after "RLE file \"NAME\", "
+    };
+    const std::string too_long = "a line longer than 65536 bytes before the pattern.\n";
+    const hostile cases[] = {
+        {"1 GB of NUL bytes", "", GIGABYTE, "line 1: " + too_long},
+        {"a comment of 1 GB", "#C a pattern of ours\n#", GIGABYTE, "line 2: " + too_long},
+        {"blanks without end", std::string(70000, ' '), 0, "line 1: " + too_long},
+        {"a header with a rule name of 1 GB", "x = 1, y = 1, rule = ", GIGABYTE, "line 1: " + too_long},
+        {"a comment just within the limit", "#" + std::string(65535, 'c') + "\nx = 1, y = 1, rule = ", GIGABYTE,
+         "line 2: " + too_long},
+        {"x past 32 bits", "x = 2147483648, y = 1\nA!", 0, "line 1: the header's x = 2147483648 is larger than 2147483647.\n"},
+        {"y past 32 bits", "#\nx = 1, y = 99999999999999999999\nA!", 0,
+         "line 2: the header's y = 99999999999999999999 is larger than 2147483647.\n"},
+    };
+    // Reads the file name as the only image, under a limit on the address
+    // space but where the sanitizers reserve far more of it themselves.
+    auto read_limited = [&](const std::string& name) {
+        const char* binary = "/usr/bin/prlimit";
+        std::vector<std::string> args = {"--as=4294967296", KESSARIN_BATCH_BINARY};
+#ifdef KESSARIN_SANITIZED
+        binary = KESSARIN_BATCH_BINARY;
+        args.clear();
+#endif
+        args.insert(args.end(), {"-q", "-r", path("rules.txt"), "-i", name, "-n", "1"});
+        return run_binary(binary, args, "", get_batch_environment(), work.path, 30);
+    };
+    for (const hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("z.rle"), c.content);
+        if (c.sparse_size > 0) std::filesystem::resize_file(path("z.rle"), c.sparse_size);
+        program_result result = read_limited("z.rle");
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.error, "RLE file \"z.rle\", " + c.message);
+        std::filesystem::remove(path("z.rle"));
+    }
+    // A link to /dev/zero, which never ends.
+    std::filesystem::create_symlink("/dev/zero", path("zero.rle"));
+    program_result result = read_limited("zero.rle");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.error, "RLE file \"zero.rle\", line 1: " + too_long);
+}
+
 }  // namespace

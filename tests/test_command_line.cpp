@@ -131,9 +131,9 @@ TEST(CommandLine, OptionTable) {
         {{"-image", "a,b,,c"}, 640, 480, 200, 200, 2, 0, 0, 0, "rulekess", "a,b,,c", ""},
         {{"-image"}, 640, 480, 200, 200, 2, 0, 0, 0, "rulekess", "13-2.img",
          "Illegal operand of -image \"(null)\".\nPress any key.\n"},
-        {{"-HELP", "-t", "--help", "-time5", "x"}, 640, 480, 200, 200, 2, 0, 0, 0, "rulekess", "13-2.img",
-         "Illegal option \"-HELP\".\nIllegal option \"-t\".\nIllegal option \"--help\".\n"
-         "Illegal option \"-time5\".\nIllegal option \"x\".\nPress any key.\n"},
+        {{"-HELP", "-t", "--HELP", "-time5", "x", "--versio"}, 640, 480, 200, 200, 2, 0, 0, 0, "rulekess", "13-2.img",
+         "Illegal option \"-HELP\".\nIllegal option \"-t\".\nIllegal option \"--HELP\".\n"
+         "Illegal option \"-time5\".\nIllegal option \"x\".\nIllegal option \"--versio\".\nPress any key.\n"},
         {{"-space", "7", "-5", "-space", "9", "4"}, 640, 480, 9, 4, 2, 0, 0, 0, "rulekess", "13-2.img",
          "Illegal operand of -space (height) \"-5\".\nPress any key.\n"},
     };

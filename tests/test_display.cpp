@@ -237,16 +237,51 @@ TEST_F(display_test, time_counter_is_white_on_a_black_box_of_97_by_15) {
     EXPECT_GT(white, 50);  // "Time=" and a 0 are there
 }
 
-TEST_F(display_test, time_counter_draws_only_twelve_characters_of_the_unsigned_time) {
+// The pixels of character cell `index` of the counter (8 x 14 pixels each).
+std::vector<uint32_t> get_character_cell(const screen_image& image, int index) {
+    std::vector<uint32_t> cell;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 8 * index; x < 8 * index + 8; ++x) cell.push_back(pixel_at(image, x, y));
+    return cell;
+}
+
+// The whole text of the unsigned time is drawn, up to "Time=4294967295":
+// past seven digits, each further digit widens the box by a cell, so that
+// 10000005 reads 10000005 and not 1000000.
+TEST_F(display_test, time_counter_draws_the_whole_unsigned_time) {
     open(320, 200, 10, 10, 1);
     auto draw = [&](int32_t time) {
+        paint_red();
         display_time(&info, time);
-        return get_counter_box(shoot());
+        return shoot();
     };
-    std::vector<uint32_t> seven_digits = draw(1234567);
-    EXPECT_EQ(draw(123456789), seven_digits);  // "Time=1234567" and no more
-    EXPECT_EQ(draw(-1), draw(static_cast<int32_t>(4294967)));  // -1 shows as 4294967295
-    std::vector<uint32_t> zero = draw(0), one = draw(1);
+    screen_image five = draw(5);  // "Time=      5": the 5 in cell 11
+    const std::vector<uint32_t> digit_five = get_character_cell(five, 11);
+    const std::vector<uint32_t> digit_zero = get_character_cell(draw(0), 11);
+    struct wide_case {
+        int32_t time;
+        int characters;
+    };
+    for (const wide_case& c : {wide_case{10000005, 13}, wide_case{-1, 15}}) {  // -1 is 4294967295
+        SCOPED_TRACE(c.time);
+        screen_image image = draw(c.time);
+        EXPECT_EQ(get_character_cell(image, c.characters - 1), digit_five) << "the last digit";
+        for (int y = 0; y <= 15; ++y) {
+            EXPECT_EQ(pixel_at(image, 8 * c.characters, y), y <= 14 ? BLACK : RED) << "the box's right column";
+            EXPECT_EQ(pixel_at(image, 8 * c.characters + 1, y), RED) << "beyond the box";
+        }
+    }
+    EXPECT_EQ(get_character_cell(draw(10000005), 6), digit_zero);  // "Time=10000005": its 0s are there
+    EXPECT_NE(get_counter_box(draw(123456789)), get_counter_box(draw(1234567)));
+    // The digits of a longer time do not stay beside a shorter one (the
+    // time wraps round from 4294967295 to 0).
+    paint_red();
+    display_time(&info, -1);
+    display_time(&info, 0);
+    screen_image wrapped = shoot();
+    for (int x = 97; x <= 120; ++x) EXPECT_EQ(pixel_at(wrapped, x, 5), BLACK) << x;
+    EXPECT_EQ(get_counter_box(wrapped), get_counter_box(draw(0)));
+    std::vector<uint32_t> zero = get_counter_box(draw(0)), one = get_counter_box(draw(1));
     for (int y = 0; y <= 14; ++y)
         for (int x = 0; x <= 96; ++x)
             if (x < 88 && zero[y * 97 + x] != one[y * 97 + x]) FAIL() << "only the last digit differs: " << x;

@@ -180,6 +180,24 @@ TEST(HostileImageFiles, EndlessOrHugeOnesAreRefusedOnceTheyStickOut) {
     EXPECT_EQ(result.error, "Image file \"huge.img\" sticks out from the space.\n");
 }
 
+// RLE patterns in the image list with a line before the pattern that never
+// ends, or ends after a gigabyte: refused at once with the file and line.
+TEST(HostileRleFiles, EndlessOrHugeLinesBeforeThePatternAreRefusedAtOnce) {
+    hostile_folder folder;
+    std::filesystem::create_symlink("/dev/zero", folder.path + "/zero.rle");
+    const std::string too_long = "a line longer than 65536 bytes before the pattern.\n";
+    run_file_cases(folder, {
+        {"a comment of 1 GB", "comment.rle", "#C ours\n#", 1024 * MEGABYTE, {"-rule", "rules", "-image", "comment.rle"},
+         1, "RLE file \"comment.rle\", line 2: " + too_long},
+        {"x past 32 bits", "wide.rle", "x = 2147483648, y = 1\nA!", 0, {"-rule", "rules", "-image", "wide.rle"}, 1,
+         "RLE file \"wide.rle\", line 1: the header's x = 2147483648 is larger than 2147483647.\n"},
+    });
+    program_result result = run_kessarin({"-rule", "rules", "-image", "zero.rle"}, "",
+                                         {{"GRX20DRV", "memory"}, {"GRX20EVENTS", "events"}}, folder.path, 20);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.error, "RLE file \"zero.rle\", line 1: " + too_long);
+}
+
 // A pipe that has sent a line wider than the space and then sends nothing,
 // but stays open: the reader must decide on what it has, not wait for more.
 TEST(HostileImageFiles, AnOpenPipeIsRefusedOnWhatItHasSent) {

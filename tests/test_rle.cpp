@@ -313,7 +313,7 @@ const refused_case REFUSED_CASES[] = {
     {"x = 2, y =\nA!", ", line 1: the header is not \"x = WIDTH, y = HEIGHT\" with an optional \", rule = NAME\".\n"},
     {"x = 2, y = 1 rule = a\nA!", ", line 1: the header is not \"x = WIDTH, y = HEIGHT\" with an optional \", rule = NAME\".\n"},
     {"x = 2, y = 1, colour = a\nA!", ", line 1: the header is not \"x = WIDTH, y = HEIGHT\" with an optional \", rule = NAME\".\n"},
-    {"x = 99999999999, y = 1\nA!", ", line 1: the header is not \"x = WIDTH, y = HEIGHT\" with an optional \", rule = NAME\".\n"},
+    {"x = 99999999999, y = 1\nA!", ", line 1: the header's x = 99999999999 is larger than 2147483647.\n"},
 };
 
 class RleRefuses : public RleTest, public testing::WithParamInterface<refused_case> {};

@@ -108,13 +108,15 @@ TEST(RunScreen, TheSaveRebuildsTheScreenAsItWas) {
 }
 
 TEST(RunScreen, TheTimeCounterAfterTheTimeWraps) {
-    // 2147483647 + 1 is shown unsigned, 2147483648, of which the first seven
-    // digits are drawn: the same pixels as time 2147483.
+    // 2147483647 + 1 is shown unsigned and whole, "Time=2147483648": its
+    // first twelve characters are the pixels of time 2147483, its last
+    // three those of time 648, and the box ends after them.
     program_folder folder;
     folder.write("rules", STILL_RULES);
     folder.write("ring.img", RING_AND_LONE_CELL);
     folder.write("events", "left\nshot wrapped.ppm\nend\n");
     folder.write("events2", "shot plain.ppm\nend\n");
+    folder.write("events3", "shot tail.ppm\nend\n");
     const std::vector<std::string> common = {"-rule", "rules", "-image", "ring.img", "-time"};
     auto with = [&](std::vector<std::string> extra) {
         extra.insert(extra.begin(), common.begin(), common.end());
@@ -122,12 +124,18 @@ TEST(RunScreen, TheTimeCounterAfterTheTimeWraps) {
     };
     folder.run(with({"-begin", "2147483647"}));
     folder.run(with({"-begin", "2147483"}), "", {{"GRX20EVENTS", "events2"}});
+    folder.run(with({"-begin", "648"}), "", {{"GRX20EVENTS", "events3"}});
     screen_image wrapped = read_screen_shot(folder.at("wrapped.ppm"));
     screen_image plain = read_screen_shot(folder.at("plain.ppm"));
+    screen_image tail = read_screen_shot(folder.at("tail.ppm"));
     ASSERT_GT(wrapped.width, 0);
     ASSERT_EQ(wrapped.width, plain.width);
-    for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 97; ++x) ASSERT_EQ(pixel_at(wrapped, x, y), pixel_at(plain, x, y)) << x << "," << y;
+    ASSERT_EQ(wrapped.width, tail.width);
+    for (int y = 0; y < 15; ++y) {
+        for (int x = 0; x < 96; ++x) ASSERT_EQ(pixel_at(wrapped, x, y), pixel_at(plain, x, y)) << x << "," << y;
+        for (int x = 96; x < 120; ++x) ASSERT_EQ(pixel_at(wrapped, x, y), pixel_at(tail, x - 24, y)) << x << "," << y;
+        ASSERT_EQ(pixel_at(wrapped, 120, y), BLACK) << "the box's last column, " << y;
+    }
 }
 
 }  // namespace

@@ -170,6 +170,35 @@ TEST(SafeFile, AnEndingSignalDuringASaveLeavesNothingBehind) {
     }
 }
 
+// In a death-test child: a save held open in the way asked (a run's
+// statistics file) while other saves in that way begin and end (its
+// samples' files), then the signal, in the middle of another sample.
+void signal_during_overlapping_saves(const std::string& folder, safe_file_way way, int signal_number) {
+    safe_file held;
+    if (!open_safe_file_way(&held, (folder + "/stats.csv").c_str(), way)) std::_Exit(CHILD_CANNOT);
+    write_safe_file(&held, NEW_CONTENT.data(), NEW_CONTENT.size());
+    for (int sample = 0; sample < 3; ++sample) {
+        if (save(folder + "/g" + std::to_string(sample) + ".img", NEW_CONTENT, way) != 1) std::_Exit(CHILD_CANNOT);
+    }
+    safe_file last;
+    if (!open_safe_file_way(&last, (folder + "/g3.img").c_str(), way)) std::_Exit(CHILD_CANNOT);
+    raise(signal_number);
+    std::_Exit(CHILD_OTHERWISE);
+}
+
+// Every save under way loses its temporary name to the signal, not only the
+// one begun last: the held one's was left behind when a later save had
+// ended.
+TEST(SafeFile, AnEndingSignalRemovesTheTemporariesOfEverySaveUnderWay) {
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        scoped_folder folder;
+        EXPECT_EXIT(signal_during_overlapping_saves(folder.path, SAFE_FILE_NAMED, signal_number),
+                    testing::KilledBySignal(signal_number), "");
+        EXPECT_EQ(list_folder(folder.path), (std::vector<std::string>{"g0.img", "g1.img", "g2.img"}));
+    }
+}
+
 // A signal that the process ignores (as under nohup) is left ignored: the
 // save goes on and finishes.
 TEST(SafeFile, AnIgnoredSignalDoesNotEndTheSave) {

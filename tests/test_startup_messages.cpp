@@ -31,12 +31,26 @@ TEST(Usage, WritesTheUsageTextAndEnds) {
         {{"-h", "-bogus"}, ""},
         {{"-bogus", "-h"}, "Illegal option \"-bogus\".\n"},
         {{"-pixel", "0", "-help", "-rule"}, "Illegal operand of -pixel \"0\".\n"},
+        {{"--help"}, ""},
+        {{"-time", "--help", "-bogus"}, ""},
     };
     for (const auto& c : cases) {
         program_result result = run_kessarin(c.args);
         EXPECT_EQ(result.exit_status, 0) << c.args[0];
         EXPECT_EQ(result.output, USAGE);
         EXPECT_EQ(result.error, c.error);
+    }
+}
+
+// --version as GNU programs have it, in the batch tool's form: no key is
+// awaited and no window opened.
+TEST(Usage, VersionWritesTheVersionAndEnds) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, std::vector<std::string>{"-time", "--version", "-h"}}) {
+        program_result result = run_kessarin(args);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.output, "kessarin " KESSARIN_PROJECT_VERSION "\n");
+        EXPECT_EQ(result.error, "");
     }
 }
 

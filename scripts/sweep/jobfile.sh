@@ -81,6 +81,34 @@ write_csv_row() {
   printf '%s\n' "$row"
 }
 
+# Prints the run number $1 as a decimal number without leading zeros (010
+# is 10, not octal 8), or as it is when it is no number at all, for
+# jobfile.awk to refuse.
+decimal_run_number() {
+  if [[ $1 =~ ^0*([0-9]+)$ ]]; then
+    printf '%s\n' "${BASH_REMATCH[1]}"
+  else
+    printf '%s\n' "$1"
+  fi
+}
+
+# What a run's command does, for comparing runs: the command text $1 (as
+# command.txt holds it) without the tool's path and --threads, neither of
+# which changes the results.
+run_settings() {
+  sed -E 's/^([^ \\]|\\.)+//; s/ --threads=([^ \\]|\\.)*//g' <<<"$1"
+}
+
+# True when the folder $1 holds a finished run made from the parameters $2
+# (params.csv's text) with the command $3 (command.txt's text), as far as
+# run_settings tells commands apart.
+is_finished_run() {
+  [ -f "$1/run.txt" ] && [ -f "$1/params.csv" ] && [ -f "$1/command.txt" ] && [ -s "$1/stats.csv" ] &&
+    grep -qx 'status: 0' "$1/run.txt" &&
+    [ "$(cat "$1/params.csv")" = "$2" ] &&
+    [ "$(run_settings "$(cat "$1/command.txt")")" = "$(run_settings "$3")" ]
+}
+
 # The folder of run $2's results under the results folder $1.
 run_folder() {
   printf '%s/run-%04d' "$1" "$2"

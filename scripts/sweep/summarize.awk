@@ -2,10 +2,12 @@
 # file as jobfile.awk's mode=all prints them, and for every run the folder
 # results/run-RRRR that run-one.sh made. Prints a CSV of one row a run: the
 # run number, the job file's values and the last row of the run's
-# statistics. A run with no folder, a failed one, one made from other values
-# than the job file now holds (a stale folder of an earlier sweep) and one
-# whose statistics differ in their columns from the first run's are left
-# out, each with a message on standard error, and the status is then 1.
+# statistics. The two paths come from the environment,
+# KESSARIN_SWEEP_RESULTS and KESSARIN_SWEEP_JOB_FILE. A run with no folder,
+# a failed one, one made from other values than the job file now holds (a
+# stale folder of an earlier sweep) and one whose statistics differ in their
+# columns from the first run's are left out, each with a message on
+# standard error, and the status is then 1.
 
 function quote(field) {
   if (field ~ /[,"]/) {
@@ -20,7 +22,10 @@ function complain(text) {
   faults++
 }
 
-BEGIN { FS = "\t"; faults = 0; written = 0 }
+BEGIN {
+  FS = "\t"; faults = 0; written = 0
+  results = ENVIRON["KESSARIN_SWEEP_RESULTS"]; job_file = ENVIRON["KESSARIN_SWEEP_JOB_FILE"]
+}
 
 NR == 1 {
   params_header = "run"

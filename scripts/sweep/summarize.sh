@@ -19,8 +19,10 @@ job_file=$1 results=$2 summary=${3:-$2/summary.csv}
 [ -r "$job_file" ] && [ -f "$job_file" ] || { echo "kessarin-sweep: job file \"$job_file\" cannot be read." >&2; exit 1; }
 runs=$(awk -v mode=all -f "$sweep_dir/jobfile.awk" "$job_file") || exit 1
 
+# Paths go through the environment: awk's -v would read escapes in them.
 summarize() {
-  awk -v results="$results" -v job_file="$job_file" -f "$sweep_dir/summarize.awk" <<<"$runs"
+  KESSARIN_SWEEP_RESULTS=$results KESSARIN_SWEEP_JOB_FILE=$job_file \
+    awk -f "$sweep_dir/summarize.awk" <<<"$runs"
 }
 
 if [ "$summary" = - ]; then

@@ -2,8 +2,11 @@
 # A sweep as a Slurm job array: array task N makes run N of the job file
 # through run-one.sh, so the array's range is the job file's runs:
 #
-#   sbatch --array=1-$(scripts/sweep/count-runs.sh JOBS) scripts/sweep/sweep.sbatch JOBS RESULTS [-- KESSARIN_BATCH_OPTIONS...]
+#   sbatch --array=1-$(scripts/sweep/count-runs.sh JOBS) scripts/sweep/sweep.sbatch [-f] JOBS RESULTS [-- KESSARIN_BATCH_OPTIONS...]
 #
+# A task whose run is finished in RESULTS already keeps it (run-one.sh), so
+# that a requeued or resubmitted array makes only what is missing; -f makes
+# the runs again, replacing their folders.
 # Submit it from the top of the repository, or set KESSARIN_SWEEP_DIR to
 # this folder (Slurm runs a copy of this script, so it cannot find its
 # neighbours by its own path). The job file, RESULTS and kessarin-batch must
@@ -39,7 +42,12 @@ sweep_dir=${KESSARIN_SWEEP_DIR:-${SLURM_SUBMIT_DIR:-.}/scripts/sweep}
   exit 1
 }
 source "$sweep_dir/jobfile.sh"
-usage_line="sbatch --array=1-RUNS sweep.sbatch JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]"
+usage_line="sbatch --array=1-RUNS sweep.sbatch [-f] JOBFILE RESULTS [-- KESSARIN_BATCH_OPTIONS...]"
+replace=()
+if [ "${1:-}" = -f ]; then
+  replace=(-f)
+  shift
+fi
 [ $# -ge 2 ] || usage
 job_file=$1 results=$2
 shift 2
@@ -48,7 +56,7 @@ echo "kessarin-sweep: run $SLURM_ARRAY_TASK_ID of $job_file on $(hostname) (job 
 # The run in the background, so that the signal's trap runs at once.
 trap 'echo "kessarin-sweep: the time limit is near: task requeued, to resume from its checkpoint."
       scontrol requeue "$SLURM_JOB_ID"' USR1
-"$sweep_dir/run-one.sh" "$job_file" "$SLURM_ARRAY_TASK_ID" "$results" -- \
+"$sweep_dir/run-one.sh" "${replace[@]}" "$job_file" "$SLURM_ARRAY_TASK_ID" "$results" -- \
   "--threads=${SLURM_CPUS_PER_TASK:-1}" "${batch_options[@]}" &
 run_pid=$!
 status=0

@@ -82,4 +82,6 @@ constexpr const char* BATCH_HELP_DETAILS_AFTER_COLUMNS =
     "\n"
     "Exit status: 0 when done; 1 when a file cannot be read or written; 2 for a\n"
     "usage error (an unknown option, a bad or missing operand, a space too large\n"
-    "for memory, a region larger than the space).\n";
+    "for memory, a region larger than the space). Standard output into a pipe\n"
+    "whose reader has gone ends the run by SIGPIPE (status 141), as it ends a\n"
+    "filter.\n";

@@ -3,6 +3,7 @@
 // loop, and the end.
 #include "batch/batch_run.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,14 +58,21 @@ void make_first_generation(batch_run* run) {
     if (!place_image_list(run->space, list.data(), &error)) end_run_on_error(run, &error);
 }
 
-// The folder of a pattern's first file must exist.
-void check_pattern_folder(const name_pattern* pattern, int64_t generation, batch_run* run) {
+// The names of a pattern's first and last files can be formed, and the
+// folder of the first one exists.
+void check_pattern_folder(const name_pattern* pattern, batch_run* run) {
     if (pattern->text.empty()) return;
-    char name[SAMPLE_NAME_SIZE];
-    if (!format_sample_name(pattern, generation, name)) {
-        write_message("File name of \"%s\" too long.\n", pattern->text.c_str());
+    const int64_t first = run->options->begin;
+    int64_t last;
+    if (__builtin_add_overflow(first, run->options->generations, &last)) last = INT64_MAX;
+    std::string bad_name;
+    std::string why = check_sample_names(pattern, first, last, &bad_name);
+    if (!why.empty()) {
+        write_message("File name \"%s\" cannot be formed: %s.\n", bad_name.c_str(), why.c_str());
         end_run(run);
     }
+    char name[SAMPLE_NAME_SIZE];
+    format_sample_name(pattern, first, name);
     if (!check_folder_of(name, pattern->text.c_str())) end_run(run);
 }
 
@@ -73,8 +81,8 @@ void check_pattern_folder(const name_pattern* pattern, int64_t generation, batch
 // opened, new or, after a checkpoint, cut back to where it left them.
 void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
     const batch_options* options = run->options;
-    check_pattern_folder(&options->save_pattern, options->begin, run);
-    check_pattern_folder(&options->png_pattern, options->begin, run);
+    check_pattern_folder(&options->save_pattern, run);
+    check_pattern_folder(&options->png_pattern, run);
     for (const std::string* file : {&options->plot_file, &options->movie_file, &options->checkpoint_file}) {
         if (!file->empty() && !check_folder_of(file->c_str(), file->c_str())) end_run(run);
     }
@@ -154,6 +162,12 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
     if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
     if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
+    // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
+    // SIGPIPE is ignored, the failed write ends it here, not at the end.
+    if (run->stats_stream == stdout && std::ferror(stdout)) {
+        write_message("Standard output cannot be written.\n");
+        end_run(run);
+    }
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
     write_sample_files(run, generation);
 }

@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -55,4 +56,47 @@ int format_sample_name(const name_pattern* pattern, int64_t generation, char* na
     int length = std::snprintf(name, SAMPLE_NAME_SIZE, pattern->format.c_str(), generation);
 #pragma GCC diagnostic pop
     return length >= 0 && static_cast<size_t>(length) < SAMPLE_NAME_SIZE;
+}
+
+namespace {
+
+// The whole name of generation by pattern, however long.
+std::string expand_sample_name(const name_pattern* pattern, int64_t generation) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int length = std::snprintf(nullptr, 0, pattern->format.c_str(), generation);
+    std::string name(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::snprintf(name.data(), name.size() + 1, pattern->format.c_str(), generation);
+#pragma GCC diagnostic pop
+    return name;
+}
+
+// Why name cannot be a file name, or "" when it can.
+std::string why_name_cannot_be_used(const std::string& name) {
+    if (name.size() >= SAMPLE_NAME_SIZE) {
+        return "it is longer than " + std::to_string(SAMPLE_NAME_SIZE - 1) + " bytes";
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (end - start > NAME_PART_MAX) {
+            return "its part \"" + name.substr(start, end - start) + "\" is longer than " +
+                   std::to_string(NAME_PART_MAX) + " bytes";
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string check_sample_names(const name_pattern* pattern, int64_t first, int64_t last, std::string* name) {
+    for (int64_t generation : {first, last}) {
+        *name = expand_sample_name(pattern, generation);
+        std::string why = why_name_cannot_be_used(*name);
+        if (!why.empty()) return why;
+    }
+    name->clear();
+    return "";
 }

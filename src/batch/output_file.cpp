@@ -52,7 +52,9 @@ int finish_output_file(output_file* file) {
     errno = 0;
     int closed = std::fclose(file->stream) == 0;
     file->stream = nullptr;
-    int error = errno;
+    // A write that failed keeps its reason in the safe file (the stream
+    // may have lost it since).
+    int error = file->file.error != 0 ? file->file.error : errno;
     file->open = 0;
     if (!closed) {
         abandon_safe_file(&file->file);

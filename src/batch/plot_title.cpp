@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
+#include "batch/valid_utf8.h"
 
-// The title must be valid UTF-8 for PLplot, whatever bytes the file names
-// hold: the place where invalid bytes are to be replaced.
-std::string make_text_valid(const std::string& text) { return text; }
+namespace {
 
 // The image list with each name shortened, ", " between them.
 std::string shorten_image_list(const std::string& list) {
@@ -51,5 +49,6 @@ std::string make_plot_title(const batch_options* options) {
     std::snprintf(text, sizeof text, ", space %dx%d", options->space_width, options->space_height);
     title += text;
     if (options->begin != 0) title += ", from time " + std::to_string(options->begin);
-    return make_text_valid(title);
+    // Valid UTF-8 for PLplot, whatever bytes the file names hold.
+    return make_valid_utf8(title);
 }

@@ -18,8 +18,10 @@ namespace {
 // it is full.
 constexpr int EVENT_QUEUE_SIZE = 128;
 
-// Characters of the time counter that are drawn: "Time=" and seven digits.
-constexpr int TIME_CHARACTERS = 12;
+// The length along the text of the counter's box drawn last on this
+// screen: a shorter text (once the time has wrapped round) clears the
+// digits of a longer one too.
+int counter_box_length = 0;
 
 // A coordinate for the kit. Inside an accepted layout every pixel of the
 // space fits an int; the clamp only keeps a stray call from wrapping.
@@ -51,6 +53,7 @@ int64_t get_span_y(const space_info* info) {
 
 void open_window(space_info* info) {
     GrSetMode(GR_MODE_GRAPHICS, info->screen_width, info->screen_height);
+    counter_box_length = 0;  // a new screen, all black
     info->origin_x = get_origin(GrMaxX(), get_span_x(info));
     info->origin_y = get_origin(GrMaxY(), get_span_y(info));
     if (info->origin_x < 0 || info->origin_y < 0) {
@@ -117,19 +120,21 @@ void display_all_cell(space_info* info, const int32_t* cells) {
 
 void display_time(space_info* info, int32_t time) {
     char text[16];  // "Time=" and at most 10 digits of an unsigned 32-bit number
-    std::snprintf(text, sizeof text, "Time=%7u", static_cast<unsigned>(time));
+    // The whole text: 12 characters up to seven digits, up to 15 beyond.
+    const int characters = std::snprintf(text, sizeof text, "Time=%7u", static_cast<unsigned>(time));
     const GrTextOption* option = &info->time_text_option;
     const GrFont* font = option->txo_font;
-    int width = font->proportional ? GrProportionalTextWidth(font, text, TIME_CHARACTERS, option->txo_chrtype)
-                                   : TIME_CHARACTERS * font->width;
-    int height = font->height;
+    int length = font->proportional ? GrProportionalTextWidth(font, text, characters, option->txo_chrtype)
+                                    : characters * font->width;
+    int box_length = length > counter_box_length ? length : counter_box_length;
+    counter_box_length = length;
+    int width = box_length, height = font->height;
     if (option->txo_direct & 1) {  // text running up or down
-        int swap = width;
-        width = height;
-        height = swap;
+        width = font->height;
+        height = box_length;
     }
     GrFilledBox(0, 0, width, height, GrBlack());
-    GrDrawString(text, TIME_CHARACTERS, 0, 0, option);
+    GrDrawString(text, characters, 0, 0, option);
 }
 
 void start_event_queue() {

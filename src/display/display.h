@@ -49,8 +49,10 @@ void clear_space(space_info* info);
 // Clears the space area and draws every non-empty cell of the current plane.
 void display_all_cell(space_info* info, const int32_t* cells);
 
-// Draws the time counter: the first 12 characters of "Time=%7u" of time,
-// white on a black box of 97 x 15 pixels at the top left corner.
+// Draws the time counter: "Time=%7u" of time, white on a black box at the
+// top left corner, 97 x 15 pixels for up to seven digits ("Time=" and 12
+// characters) and 8 pixels wider for each further digit. A shorter text
+// after a longer one clears the longer one's box too.
 void display_time(space_info* info, int32_t time);
 
 // Called at start-up and at the end of the save command: starts the kit's

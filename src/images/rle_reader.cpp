@@ -17,6 +17,10 @@ namespace {
 // The largest count and the largest header size: what a signed 32-bit
 // number holds, as the space's own sizes.
 constexpr int64_t LARGEST_NUMBER = INT32_MAX;
+// The longest line before the pattern (comments, blank lines, the header),
+// without its line end: far beyond any comment people write, and small
+// enough that an endless line (/dev/zero) is refused at once.
+constexpr size_t LONGEST_LINE = 65536;
 // States 1 to 24 are the letters A to X; two-character tags (a prefix p to
 // y and a letter) stand for 25 and above.
 constexpr int LETTER_STATES = 24;
@@ -65,10 +69,17 @@ std::string show_byte(int c) {
 }
 
 // The rest of the line after c, without its line feed; true when the line
-// ended at the end of the file.
+// ended at the end of the file. A line longer than LONGEST_LINE fails as
+// soon as its next byte is read (true, as nothing more is read).
 bool read_rest_of_line(rle_source* source, int c, std::string* line) {
     line->clear();
-    for (; c != EOF && c != '\n'; c = read_byte(source)) line->push_back(static_cast<char>(c));
+    for (; c != EOF && c != '\n'; c = read_byte(source)) {
+        if (line->size() == LONGEST_LINE) {
+            fail(source, "a line longer than " + std::to_string(LONGEST_LINE) + " bytes before the pattern");
+            return true;
+        }
+        line->push_back(static_cast<char>(c));
+    }
     return c == EOF;
 }
 
@@ -83,6 +94,7 @@ std::string read_header_line(rle_source* source) {
             return std::string();
         }
         bool at_end = read_rest_of_line(source, c, &line);
+        if (source->failed) return std::string();
         bool blank = line.find_first_not_of(" \t\v\f") == std::string::npos;
         if (!blank && line[0] != '#') return line;
         if (at_end) {
@@ -112,17 +124,34 @@ bool take_word(header_cursor* cursor, const char* word) {
     return true;
 }
 
-// Takes "NAME = number"; -1 when it is not there or too large.
-int64_t take_size(header_cursor* cursor, const char* name) {
-    if (!take_word(cursor, name) || !take_word(cursor, "=")) return -1;
+// What take_size returns when the size is not there, and when it is larger
+// than LARGEST_NUMBER.
+constexpr int64_t NO_SIZE = -1, TOO_LARGE = -2;
+
+// Takes "NAME = number" and leaves its digits in *digits; NO_SIZE or
+// TOO_LARGE when the number is not there or too large.
+int64_t take_size(header_cursor* cursor, const char* name, std::string* digits) {
+    if (!take_word(cursor, name) || !take_word(cursor, "=")) return NO_SIZE;
     skip_blanks(cursor);
     int64_t value = 0;
     size_t start = cursor->at;
     for (; cursor->at < cursor->text->size() && is_digit((*cursor->text)[cursor->at]); ++cursor->at) {
-        value = value * 10 + ((*cursor->text)[cursor->at] - '0');
-        if (value > LARGEST_NUMBER) return -1;
+        if (value <= LARGEST_NUMBER) value = value * 10 + ((*cursor->text)[cursor->at] - '0');
     }
-    return cursor->at == start ? -1 : value;
+    *digits = cursor->text->substr(start, cursor->at - start);
+    if (cursor->at == start) return NO_SIZE;
+    return value > LARGEST_NUMBER ? TOO_LARGE : value;
+}
+
+// Fails on a size that take_size found missing or too large, naming a too
+// large one as the header has it; returns 1 when the size is good.
+int check_size(rle_source* source, int64_t size, const char* name, const std::string& digits,
+               const char* malformed) {
+    if (size == TOO_LARGE) {
+        return fail(source, std::string("the header's ") + name + " = " + digits + " is larger than " +
+                                std::to_string(LARGEST_NUMBER));
+    }
+    return size < 0 ? fail(source, malformed) : 1;
 }
 
 struct rle_size {
@@ -136,13 +165,15 @@ rle_size parse_header(rle_source* source, const std::string& line) {
         "the header is not \"x = WIDTH, y = HEIGHT\" with an optional \", rule = NAME\"";
     header_cursor cursor{&line, 0};
     rle_size size;
-    size.width = take_size(&cursor, "x");
-    if (size.width < 0 || !take_word(&cursor, ",")) {
+    std::string digits;
+    size.width = take_size(&cursor, "x", &digits);
+    if (!check_size(source, size.width, "x", digits, malformed)) return size;
+    if (!take_word(&cursor, ",")) {
         fail(source, malformed);
         return size;
     }
-    size.height = take_size(&cursor, "y");
-    if (size.height < 0) fail(source, malformed);
+    size.height = take_size(&cursor, "y", &digits);
+    if (!check_size(source, size.height, "y", digits, malformed)) return size;
     skip_blanks(&cursor);
     if (cursor.at == line.size()) return size;
     if (!take_word(&cursor, ",") || !take_word(&cursor, "rule") || !take_word(&cursor, "=")) {

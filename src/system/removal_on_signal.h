@@ -1,22 +1,29 @@
-// Removing a temporary file when the process is ended by a signal: while a
-// save has a temporary name in a folder, a signal that would end the process
-// (Ctrl-C, SIGTERM, SIGHUP and the like) first removes that name, then ends
-// the process as it would have. Used by the safe file writer; start with
-// arm_removal_on_signal.
+// Removing temporary files when the process is ended by a signal: while
+// saves have temporary names in folders, a signal that would end the
+// process (Ctrl-C, SIGTERM, SIGHUP and the like) first removes every one of
+// those names, then ends the process as it would have. Used by the safe
+// file writer, which may have several saves open at once (a run's
+// statistics file stays open while each sample's files are saved); start
+// with arm_removal_on_signal.
 #pragma once
 
 #include <csignal>
 
-// Called right after a temporary name has been made in folder (an open
-// folder descriptor), with the name inside it (at most 255 bytes). Signals
-// whose action is the default one get a handler until
-// disarm_removal_on_signal; signals that are ignored or handled by someone
-// else are left alone.
-void arm_removal_on_signal(int folder, const char* name);
+// How many names can be armed at once; a save beyond them is not covered.
+constexpr int REMOVAL_SLOTS = 16;
 
-// Called once the name is gone or has become the saved file: the signals get
-// their earlier actions back.
-void disarm_removal_on_signal();
+// Called right after a temporary name has been made in folder (an open
+// folder descriptor), with the name inside it (at most 255 bytes). Returns
+// the slot to pass to disarm_removal_on_signal, or -1 when all slots are
+// taken. While any name is armed, signals whose action was the default one
+// have a handler; signals that are ignored or handled by someone else are
+// left alone.
+int arm_removal_on_signal(int folder, const char* name);
+
+// Called once the name of slot is gone or has become the saved file (a slot
+// of -1 is ignored). When it was the last armed name, the signals get their
+// earlier actions back.
+void disarm_removal_on_signal(int slot);
 
 // Called around the making of a temporary name so that no signal falls
 // between the name's creation and arm_removal_on_signal: blocks the signals

@@ -29,6 +29,7 @@ bool write_all(int descriptor, const char* bytes, size_t count) {
     while (count > 0) {
         ssize_t written = write(descriptor, bytes, count);
         if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = ENOSPC;  // a write of nothing: the disk takes no more
         if (written <= 0) return false;
         bytes += written;
         count -= static_cast<size_t>(written);
@@ -50,10 +51,11 @@ bool write_all_at(int descriptor, const char* bytes, size_t count, off_t offset)
 }
 
 // Writes what is buffered to the descriptor, unless a write failed
-// already; a failure is kept in file->failed.
+// already; a failure is kept in file->failed, its reason in file->error.
 void flush_buffer(safe_file* file) {
     if (file->buffered > 0 && !file->failed) {
         file->failed = !write_all(file->descriptor, file->buffer, file->buffered);
+        if (file->failed) file->error = errno;
     }
     file->buffered = 0;
 }
@@ -79,7 +81,7 @@ bool link_unnamed(safe_file* file) {
         file->temporary = make_temporary_name(file->name);
         sigset_t earlier = hold_ending_signals();
         int linked = linkat(AT_FDCWD, open_file.c_str(), file->folder, file->temporary.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked == 0) arm_removal_on_signal(file->folder, file->temporary.c_str());
+        if (linked == 0) file->removal_slot = arm_removal_on_signal(file->folder, file->temporary.c_str());
         int error = errno;
         release_ending_signals(&earlier);
         if (linked == 0) return true;
@@ -101,7 +103,8 @@ bool names_the_written_file(const safe_file* file) {
 // a signal.
 void remove_temporary_name(safe_file* file) {
     unlinkat(file->folder, file->temporary.c_str(), 0);
-    disarm_removal_on_signal();
+    disarm_removal_on_signal(file->removal_slot);
+    file->removal_slot = -1;
     file->temporary.clear();
 }
 
@@ -110,7 +113,8 @@ naming_result put_under_name(safe_file* file) {
     if (file->way == SAFE_FILE_UNNAMED && !link_unnamed(file)) return FAILED;
     if (!names_the_written_file(file)) return FAILED;
     if (renameat(file->folder, file->temporary.c_str(), file->folder, file->name.c_str()) == 0) {
-        disarm_removal_on_signal();
+        disarm_removal_on_signal(file->removal_slot);
+        file->removal_slot = -1;
         file->temporary.clear();
         if (file->folder_readable) sync_folder(file->folder);
         return NAMED;
@@ -129,7 +133,7 @@ ssize_t write_from_stream(void* cookie, const char* bytes, size_t count) {
     auto* file = static_cast<safe_file*>(cookie);
     write_safe_file(file, bytes, count);
     if (file->failed) {
-        errno = EIO;
+        errno = file->error != 0 ? file->error : EIO;
         return -1;
     }
     return static_cast<ssize_t>(count);
@@ -169,6 +173,7 @@ void write_safe_file(safe_file* file, const char* bytes, size_t count) {
 int finish_safe_file(safe_file* file) {
     flush_buffer(file);
     bool whole = !file->failed;
+    int error = file->error;
     if (file->way == SAFE_FILE_IN_PLACE) {
         whole = whole && ftruncate(file->descriptor, file->size) == 0 && sync_descriptor(file->descriptor);
     } else {
@@ -180,7 +185,9 @@ int finish_safe_file(safe_file* file) {
         }
         if (whole && file->copy_in) whole = copy_into_place(file);
     }
+    if (!whole && error == 0) error = errno;
     release_safe_file(file);
+    if (!whole) errno = error;  // the failure's reason, not the clean-up's
     return whole ? 1 : 0;
 }
 

@@ -50,8 +50,10 @@ struct safe_file {
     bool copy_in = false;     // the finished temporary file is copied into target
     std::string name;         // the target's name in its folder
     std::string temporary;    // the temporary file's name in the folder, when it has one
+    int removal_slot = -1;    // its slot of removal on a signal (removal_on_signal.h)
     off_t size = 0;           // bytes written so far
     bool failed = false;      // a write failed: the save cannot finish
+    int error = 0;            // the system's reason for the failed write (errno)
     size_t buffered = 0;
     char* buffer = nullptr;   // SAFE_FILE_BUFFER_SIZE bytes
 };
@@ -89,7 +91,9 @@ int finish_safe_stream(safe_file* file, FILE* stream, int written);
 // Called once after the last byte. Puts the file on the disk under its
 // name and returns 1 when it is there whole; returns 0 when it cannot be
 // (the old file is then as it was, but for the in-place ways, where it may
-// be partly written). Everything is closed and released either way.
+// be partly written), with errno the system's reason (the first failed
+// write's, such as ENOSPC or EFBIG). Everything is closed and released
+// either way.
 int finish_safe_file(safe_file* file);
 
 // Called instead of finish_safe_file to give a save up: nothing is put

@@ -63,20 +63,47 @@ int open_folder(safe_file* file, const std::string& folder) {
     return file->folder >= 0;
 }
 
+// What open_old_file found.
+enum old_file_result {
+    OLD_FILE_REFUSED,   // not a file that may be written
+    OLD_FILE_OPEN,      // open in file->target, or no file of that name
+    OLD_FILE_CHANGED,   // the name came to stand for another file meanwhile
+};
+
+// How often the old file is looked up again when its name changes between
+// the checks: another process saving the same name replaces it now and
+// then; one that does so on every try is beyond help.
+constexpr int NAME_CHANGE_TRIES = 8;
+
 // Opens the existing file for writing without changing it. Only a regular
 // file is opened at all: opening a device or a FIFO may do something.
-int open_old_file(safe_file* file, struct stat* old) {
-    if (fstatat(file->folder, file->name.c_str(), old, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    if (!S_ISREG(old->st_mode)) return 0;
+old_file_result open_old_file(safe_file* file, struct stat* old) {
+    if (fstatat(file->folder, file->name.c_str(), old, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? OLD_FILE_OPEN : OLD_FILE_REFUSED;
+    }
+    if (!S_ISREG(old->st_mode)) return OLD_FILE_REFUSED;
     file->target = openat(file->folder, file->name.c_str(),
                           O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (file->target < 0) return 0;
+    if (file->target < 0) return errno == ENOENT || errno == ELOOP ? OLD_FILE_CHANGED : OLD_FILE_REFUSED;
     struct stat opened;
     if (fstat(file->target, &opened) != 0 || opened.st_ino != old->st_ino || opened.st_dev != old->st_dev) {
-        return 0;  // the name changed under us
+        close(file->target);
+        file->target = -1;
+        return OLD_FILE_CHANGED;
     }
     fcntl(file->target, F_SETFL, 0);  // no O_NONBLOCK while writing
-    return 1;
+    return OLD_FILE_OPEN;
+}
+
+// open_old_file, tried again while the name keeps changing under us.
+int open_old_file_steadily(safe_file* file, struct stat* old) {
+    for (int attempt = 0; attempt < NAME_CHANGE_TRIES; ++attempt) {
+        *old = {};
+        old_file_result result = open_old_file(file, old);
+        if (result != OLD_FILE_CHANGED) return result == OLD_FILE_OPEN;
+    }
+    errno = EBUSY;
+    return 0;
 }
 
 // What a plain open would give a new file: 0666 less the umask. umask can
@@ -104,7 +131,7 @@ int create_named(safe_file* file) {
         sigset_t earlier = hold_ending_signals();
         int descriptor = openat(file->folder, file->temporary.c_str(),
                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor >= 0) arm_removal_on_signal(file->folder, file->temporary.c_str());
+        if (descriptor >= 0) file->removal_slot = arm_removal_on_signal(file->folder, file->temporary.c_str());
         int error = errno;
         release_ending_signals(&earlier);
         if (descriptor >= 0) return descriptor;
@@ -181,7 +208,7 @@ int open_safe_file_way(safe_file* file, const char* file_name, safe_file_way way
     std::string folder = split.parent_path().empty() ? "." : split.parent_path().string();
     if (file->name.empty() || !open_folder(file, folder)) return give_up(file);
     struct stat old = {};
-    if (!open_old_file(file, &old)) return give_up(file);
+    if (!open_old_file_steadily(file, &old)) return give_up(file);
     const bool old_exists = file->target >= 0;
     if (way == SAFE_FILE_ANY_WAY) way = SAFE_FILE_UNNAMED;
     if (way != SAFE_FILE_IN_PLACE) {

@@ -59,7 +59,7 @@ void take_name(word_reader* reader, const char* message, char** name) {
     reader->option_error = 1;
 }
 
-// The usage text of -help and -h.
+// The usage text of -help, -h and --help.
 [[noreturn]] void print_usage_and_end() {
     write_output("Usage:\n");
     write_output("kessarin [-help/-h][-time]\n");
@@ -75,8 +75,11 @@ void take_name(word_reader* reader, const char* message, char** name) {
 int read_option(space_info* info, command_line_values* values, word_reader* reader,
                 const char* word) {
     int32_t number = 0;
-    if (!std::strcmp(word, "-help") || !std::strcmp(word, "-h")) {
-        print_usage_and_end();
+    if (!std::strcmp(word, "-help") || !std::strcmp(word, "-h") || !std::strcmp(word, "--help")) {
+        print_usage_and_end();  // --help too, as every GNU program takes it
+    } else if (!std::strcmp(word, "--version")) {
+        write_output("kessarin %s\n", KESSARIN_VERSION);
+        end_process(0);
     } else if (!std::strcmp(word, "-time")) {
         info->show_time = 1;
     } else if (!std::strcmp(word, "-screen")) {

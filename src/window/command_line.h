@@ -28,8 +28,9 @@ int32_t read_number(const char* word);
 // defaults (see set_default_command_line_values). Reads argv[1..argc-1]:
 // accepted options change the settings; each rejected one writes its message
 // to standard error and, after the last word, "Press any key.\n" and a key
-// wait. -help or -h writes the usage text to standard output and ends the
-// process with status 0.
+// wait. -help, -h or --help writes the usage text to standard output and
+// ends the process with status 0; --version writes "kessarin VERSION" there
+// and ends it with status 0.
 void read_command_line(space_info* info, command_line_values* values, int argc, char** argv);
 
 // Gives values the start values: the names "rulekess" and "13-2.img" (in the

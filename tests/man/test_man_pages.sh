@@ -49,8 +49,10 @@ options_in() {
     tr ' ,' '\n\n' | grep -E '^--?[a-z][a-z-]*$' | sort -u
 }
 
-# kessarin's usage text: [-help/-h][-time] ... one option a bracket.
-kessarin_options=$("$KESSARIN" -help | tr '[]/' '   ' | options_in)
+# kessarin's usage text: [-help/-h][-time] ... one option a bracket; and
+# GNU's --help and --version, which the usage text, kept as it was, leaves
+# out.
+kessarin_options=$({ "$KESSARIN" -help | tr '[]/' '   '; echo --help --version; } | options_in)
 # kessarin-batch's --help: the first column of its option list.
 batch_options=$("$KESSARIN_BATCH" --help | sed -n '/^Options:$/,/^$/p' | grep -oE '^  [^ ]+' | options_in)
 [ -n "$kessarin_options" ] && [ -n "$batch_options" ] || fail "no options found in the usage texts"
