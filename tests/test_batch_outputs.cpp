@@ -352,28 +352,30 @@ TEST(BatchOutputs, ANameBeyondTheLongestPathIsRefusedBeforeAnySample) {
     EXPECT_EQ(entries, 0) << "files were written into the deepest folder";
 }
 
-// Another run saving the same statistics file replaces it between the
-// writer's look at the name and its open: the writer looks again and
-// saves, as it would have a moment later, instead of giving up.
+// Another run saving the same image file replaces it between the writer's
+// look at the name and its open: the writer looks again and saves, as it
+// would have a moment later, instead of giving up. (The statistics are
+// renamed into place at the end and never opened under their name.)
 TEST(BatchOutputs, ANameReplacedDuringItsOpenIsOpenedAgain) {
     scratch_folder folder;
-    write_file(folder.file("s.csv"), "an older table\n");
-    write_file(folder.file("other.csv"), "another run's table\n");
+    write_file(folder.file("g3.img"), "an older image\n");
+    write_file(folder.file("other.img"), "another run's image\n");
     std::vector<std::pair<std::string, std::string>> environment = get_batch_environment();
     environment.push_back({"LD_PRELOAD", KESSARIN_REPLACE_ON_OPEN});
-    environment.push_back({"KESSARIN_REPLACE_ON_OPEN", "s.csv"});
-    environment.push_back({"KESSARIN_REPLACE_WITH", "other.csv"});
+    environment.push_back({"KESSARIN_REPLACE_ON_OPEN", "g3.img"});
+    environment.push_back({"KESSARIN_REPLACE_WITH", "other.img"});
 #ifdef KESSARIN_SANITIZED
     environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});  // the runtime is not first
 #endif
     program_result result = run_binary(KESSARIN_BATCH_BINARY,
                                        {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n", "3",
-                                        "--stats", "s.csv"},
+                                        "--every", "3", "--save", "g%d.img"},
                                        "", environment, folder.path);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(folder.list(), std::vector<std::string>{"s.csv"}) << "the other file was not renamed over s.csv";
-    EXPECT_EQ(split_lines(read_file(folder.file("s.csv"))).size(), 5u);
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"g0.img", "g3.img"}))
+        << "the other file was not renamed over g3.img";
+    EXPECT_EQ(split_lines(read_file(folder.file("g3.img"))).size(), 200u);
 }
 
 // A run stopped by a signal while its statistics and plot are under way:
