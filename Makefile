@@ -17,6 +17,11 @@
 #                        libkessarin-dev, built in build-package/
 #   make package-check   those packages unpacked, their programs tried and
 #                        a C program built against the library
+#   make web             the page in the browser, built into build-web/site/
+#   make web-serve       that page served on 127.0.0.1 (PORT=N, or a free
+#                        port; the address is printed)
+#   make web-test        the page's tests in Chromium (make test runs them)
+#   make web-bench       the step in Chromium beside the batch tool's
 # make run passes ARGS to the program: -time (the time counter) unless
 # given, as in make run ARGS="-time -interval 100".
 # Every build treats compiler warnings as errors (KESSARIN_WERROR) but the
@@ -48,7 +53,7 @@ setup-batch:
 	@bash scripts/setup-debian.sh batch
 
 setup-test:
-	@bash scripts/setup-debian.sh test
+	@bash scripts/setup-debian.sh test web
 
 setup-fuzz:
 	@bash scripts/setup-debian.sh fuzz
@@ -77,6 +82,7 @@ run: build
 
 test: build-all
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory web-test
 
 test-sanitize: setup-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESSARIN_SANITIZE=ON -DKESSARIN_BENCH=OFF \
@@ -113,4 +119,7 @@ package-check:
 	bash scripts/check-package.sh
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-program $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-program $(PACKAGE_DIR) $(WEB_DIR)
+
+# The page in the browser: make web, web-serve, web-test, web-bench.
+include web/web.mk

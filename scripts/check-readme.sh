@@ -56,6 +56,8 @@ make bench ARGS=--benchmark_filter=ring_marks
 bench/bench-main-loop.sh
 bench/bench-threads.sh
 BASE=/path/to/other/kessarin bench/bench-long-run.sh
+BASE=/path/to/other/kessarin-batch bench/bench-cycles.sh
+BASE=/path/to/other/kessarin bench/bench-time-counter.sh
 bench/bench-window.sh
 bench/bench-memory.sh
 bench/bench-drawing.sh
@@ -93,6 +95,12 @@ man kessarin; man kessarin-batch
     the unpacked package
 (cd build && ctest -j 4 --output-on-failure)
     the whole test suite again: make test ran it in the step before
+make web-serve
+make web-serve PORT=8000
+    a web server that runs until it is stopped; the page's tests start
+    the same server on a free port and stop it (make test)
+make web-bench
+    a benchmark: minutes in Chromium beside the batch tool
 EOF
 }
 

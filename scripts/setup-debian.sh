@@ -8,6 +8,8 @@
 #   fuzz     the fuzz targets, on top of program (make fuzz-smoke)
 #   package  the Debian package and its check, on top of program and batch
 #            (make package, make package-check)
+#   web      the page in the browser and its tests in Chromium (make web,
+#            make web-test; make test installs it with test)
 # Groups are named as arguments, program when none is. Runs apt-get
 # through sudo when the caller is not root. Called by the Makefile before
 # every build, with the groups that build needs.
@@ -68,6 +70,13 @@ package_packages=(
     gcc               # cc: the package check builds examples/c/count.c against the library
     binutils          # readelf and nm: the package check looks at the library's soname and symbols
 )
+web_packages=(
+    emscripten        # compiles the engine to WebAssembly for the page
+    node-acorn        # the JavaScript parser that emscripten's tools run on node
+    nodejs            # runs emscripten's tools and the page's tests
+    chromium          # the browser that the page's tests drive (through playwright-core)
+    python3           # web/serve.py, the page's server
+)
 
 packages=("${program_packages[@]}")
 for group in "$@"; do
@@ -77,7 +86,10 @@ for group in "$@"; do
         test) packages+=("${batch_packages[@]}" "${test_packages[@]}") ;;
         fuzz) packages+=("${fuzz_packages[@]}") ;;
         package) packages+=("${batch_packages[@]}" "${package_packages[@]}") ;;
-        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, test, fuzz or package)" >&2; exit 2 ;;
+        web) packages+=("${web_packages[@]}")
+            # npm comes with some builds of node; Debian's is a package of its own.
+            command -v npm >/dev/null 2>&1 || packages+=(npm) ;;
+        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, test, fuzz, package or web)" >&2; exit 2 ;;
     esac
 done
 

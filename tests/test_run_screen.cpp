@@ -138,4 +138,38 @@ TEST(RunScreen, TheTimeCounterAfterTheTimeWraps) {
     }
 }
 
+TEST(RunScreen, TheTimeCounterShowsTheGenerationOfEveryShot) {
+    // The counter is drawn when the screen is seen, not after every
+    // generation: after 50 generations and the pause that -interval makes,
+    // with drawing on and off, a shot shows what a run started at time 50
+    // shows; resumed and paused again after one more generation, what a
+    // run started at 51 shows.
+    program_folder folder;
+    folder.write("rules", STILL_RULES);
+    folder.write("ring.img", RING_AND_LONE_CELL);
+    folder.write("start", "shot start.ppm\nend\n");
+    folder.write("start51", "shot start51.ppm\nend\n");
+    folder.write("on", "right\nidle 80\nshot on.ppm\nend\n");
+    folder.write("off", "key v\nright\nidle 80\nshot off.ppm\nright\nright\nshot again.ppm\nend\n");
+    const std::vector<std::string> common = {"-rule", "rules", "-image", "ring.img", "-time"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    folder.run(with({"-begin", "50"}), "", {{"GRX20EVENTS", "start"}});
+    folder.run(with({"-begin", "51"}), "", {{"GRX20EVENTS", "start51"}});
+    folder.run(with({"-interval", "50"}), "", {{"GRX20EVENTS", "on"}});
+    folder.run(with({"-interval", "50"}), "", {{"GRX20EVENTS", "off"}});
+    const screen_image start50 = read_screen_shot(folder.at("start.ppm"));
+    const screen_image start51 = read_screen_shot(folder.at("start51.ppm"));
+    ASSERT_GT(start50.width, 0);
+    for (const char* name : {"on.ppm", "off.ppm", "again.ppm"}) {
+        const screen_image shot = read_screen_shot(folder.at(name));
+        const screen_image& start = std::string(name) == "again.ppm" ? start51 : start50;
+        ASSERT_EQ(shot.width, start.width) << name;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 97; ++x) ASSERT_EQ(pixel_at(shot, x, y), pixel_at(start, x, y)) << name << " " << x << "," << y;
+    }
+}
+
 }  // namespace

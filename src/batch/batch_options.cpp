@@ -41,6 +41,8 @@ struct option_texts {
     bool plot_log = false;
     bool label = false;
     bool resume = false;
+    bool find_cycles = false;
+    bool until_cycle = false;
 };
 
 // A whole decimal number from minimum to maximum, or a usage error.
@@ -132,6 +134,11 @@ void check_combinations(const batch_options* options, const CLI::App& app) {
         end_with_usage_error("--region: larger than the space");
     }
     if (options->resume && options->checkpoint_file.empty()) end_with_usage_error("--resume needs --checkpoint");
+    // A checkpoint keeps no cycle finder yet: a resumed run would not jump
+    // where the uninterrupted one does.
+    if (!options->checkpoint_file.empty() && (options->find_cycles || options->until_cycle)) {
+        end_with_usage_error("--checkpoint cannot be used with --find-cycles or --until-cycle");
+    }
     if (options->checkpoint_every > 0 && options->checkpoint_file.empty()) {
         end_with_usage_error("--checkpoint-every needs --checkpoint");
     }
@@ -198,6 +205,12 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
     app->add_flag("--resume", texts->resume, "go on from the --checkpoint file when it exists")
         ->disable_flag_override();
     app->add_flag("-q,--quiet", texts->quiet, "no progress bar")->disable_flag_override();
+    app->add_flag("--find-cycles", texts->find_cycles,
+                  "find a repeat of an earlier generation and skip the repeats; adds cycle_start and cycle_period")
+        ->disable_flag_override();
+    app->add_flag("--until-cycle", texts->until_cycle,
+                  "end the run at the first generation that repeats an earlier one; adds the same columns")
+        ->disable_flag_override();
     app->add_option("--export-rule", options->export_rule_file,
                     "the completed rule table for other viewers, NAME.rule")->type_name("FILE");
 }
@@ -220,6 +233,8 @@ void read_texts(batch_options* options, const option_texts* texts, const CLI::Ap
     if (app.count("--checkpoint") > 0 && options->checkpoint_file.empty()) {
         end_with_usage_error("--checkpoint: an empty file name");
     }
+    options->find_cycles = texts->find_cycles;
+    options->until_cycle = texts->until_cycle;
     if (app.count("--random") > 0) {
         options->random_fill = 1;
         options->density = read_density(texts->random);

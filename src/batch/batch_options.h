@@ -39,6 +39,8 @@ struct batch_options {
     int64_t checkpoint_every = 0;  // generations between checkpoints; 0: only on a signal
     int32_t resume = 0;            // 1: go on from the checkpoint when it exists
     int32_t quiet = 0;          // 1: no progress bar
+    int32_t find_cycles = 0;    // 1: a repeat is looked for and jumped over (--find-cycles)
+    int32_t until_cycle = 0;    // 1: a repeat is looked for and ends the run (--until-cycle)
     std::string export_rule_file;  // empty: no rule table exported
 };
 

@@ -111,7 +111,7 @@ void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
     }
     if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->space->space_width) * run->space->space_height, 0);
     if (run->stats_stream != nullptr && !progress->resumed) {
-        write_stats_header(run->stats_stream, options->rings);
+        write_stats_header(run->stats_stream, options->rings, run->cycles);
         if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
     }
 }
@@ -134,33 +134,40 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
 }
 
-// Counts and records the current generation as sample number; first is 1
-// for the first generation, which nothing changed.
-void take_sample(batch_run* run, int64_t number, int64_t generation, int first, int last) {
+}  // namespace
+
+void count_sample(batch_run* run, int64_t generation, int first) {
     sample_counts* counts = &run->counts;
     cell_space* space = run->space;
     counts->generation = generation;
-    if (run->counts_wanted) {
-        if (first) {
-            counts->changed = 0;
-            count_states(space, space->cells, counts);
-        } else if (run->counts_follow) {
-            count_changes(space, space->cells, &space->memory, counts);
-        } else {
-            counts->changed = count_changed_cells(space, space->cells, &space->memory);
-            count_states(space, space->cells, counts);
-        }
-        if (run->options->rings) {
-            compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
-            const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
-            counts->rings = rings.groups;
-            counts->ring_cells = rings.cells;
-        }
+    counts->cycle_start = run->cycles && run->finder.period > 0 ? run->options->begin + run->finder.start : 0;
+    counts->cycle_period = run->cycles ? run->finder.period : 0;
+    const int64_t steps = run->steps_since_count;
+    run->steps_since_count = 0;
+    if (!run->counts_wanted || (!first && steps == 0)) return;
+    if (first) {
+        counts->changed = 0;
+        count_states(space, space->cells, counts);
+    } else if (run->counts_follow && steps == 1) {
+        count_changes(space, space->cells, &space->memory, counts);
+    } else {
+        counts->changed = count_changed_cells(space, space->cells, &space->memory);
+        count_states(space, space->cells, counts);
     }
+    if (run->options->rings) {
+        compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
+        const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
+        counts->rings = rings.groups;
+        counts->ring_cells = rings.cells;
+    }
+}
+
+void write_sample(batch_run* run, int64_t number, int last) {
+    const sample_counts* counts = &run->counts;
     // Rows on standard output may share the terminal with the bar: it
     // steps aside for them and comes back at its next drawing.
     if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
-    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings);
+    if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings, run->cycles);
     if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
     // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
     // SIGPIPE is ignored, the failed write ends it here, not at the end.
@@ -169,8 +176,15 @@ void take_sample(batch_run* run, int64_t number, int64_t generation, int first, 
         end_run(run);
     }
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
-    write_sample_files(run, generation);
+    write_sample_files(run, counts->generation);
 }
+
+void step_run(batch_run* run) {
+    step_cell_space(run->space);
+    ++run->steps_since_count;
+}
+
+namespace {
 
 // What is left after the last generation: the statistics put under their
 // name, the plot drawn, the movie encoded, the checkpoint removed, the
@@ -196,8 +210,8 @@ void finish_outputs(batch_run* run) {
     }
     if (!options->checkpoint_file.empty()) std::remove(options->checkpoint_file.c_str());
     if (run->last_row_only) {
-        write_stats_header(stdout, run->options->rings);
-        write_stats_row(stdout, &run->counts, run->options->rings);
+        write_stats_header(stdout, run->options->rings, run->cycles);
+        write_stats_row(stdout, &run->counts, run->options->rings, run->cycles);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             write_message("Standard output cannot be written.\n");
             end_process(1);
@@ -215,6 +229,8 @@ void set_up_run(batch_run* run, const batch_options* options) {
     run->done = 0;
     run->number = 0;
     run->counts = {};
+    run->steps_since_count = 0;
+    run->cycles = options->find_cycles || options->until_cycle;
     set_up_plot_series(&run->series, options->rings);
     // The exported table and the RLE files of one run name the same rule,
     // so that a viewer finds the table by the name in the header.
@@ -234,9 +250,8 @@ void export_rule(batch_run* run) {
     }
 }
 
-// Called after each generation of a run with --checkpoint: the checkpoint
-// every --checkpoint-every generations, and on a signal, after which the
-// run ends by that signal.
+}  // namespace
+
 void keep_checkpoint(batch_run* run) {
     const int signal_number = take_ending_signal();
     const int64_t every = run->options->checkpoint_every;
@@ -251,7 +266,6 @@ void keep_checkpoint(batch_run* run) {
     end_process(1);
 }
 
-}  // namespace
 
 int save_sample_image(batch_run* run, const char* name, engine_error* error) {
     const cell_space* space = run->space;
@@ -295,17 +309,8 @@ void run_batch(const batch_options* options) {
     release_ending_signals(&signals);
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
-    if (!resumed) take_sample(&run, run.number++, options->begin, 1, options->generations == 0);
-    while (run.done < options->generations) {
-        const int64_t done = ++run.done;  // counted here, so that the last generation of any N is no overflow
-        step_cell_space(run.space);
-        const int last = done == options->generations;
-        if (last || (done % options->every == 0 && !run.last_row_only)) {
-            take_sample(&run, run.number++, options->begin + done, 0, last);
-        }
-        show_progress(&run.bar, done);
-        if (!options->checkpoint_file.empty() && !last) keep_checkpoint(&run);
-    }
+    run.resumed = resumed;
+    run_generations(&run);
     finish_outputs(&run);
     close_cell_space(run.space);
     end_process(0);

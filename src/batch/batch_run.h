@@ -18,6 +18,7 @@
 #include "space/sample_counts.h"
 #include "batch/state_picture.h"
 #include "space/cell_space.h"
+#include "space/cycle_finder.h"
 #include "system/engine_error.h"
 
 // The state of a run, owned by run_batch for its whole length.
@@ -34,6 +35,11 @@ struct batch_run {
     int32_t counts_wanted;             // 1: samples are counted (statistics, plot or the last row)
     int32_t counts_follow;             // 1: every generation is counted, each from the one before
     sample_counts counts;              // the last sample
+    int32_t resumed;                   // 1: the run goes on from a checkpoint (done, number)
+    int64_t steps_since_count;         // generations computed since counts was counted
+    int32_t cycles;                    // 1: repeats are looked for (--find-cycles, --until-cycle)
+    cycle_finder finder;               // with cycles: the hashes of the generations so far
+    plane_hash hash;                   //   and the current generation's
     progress_bar bar;
     int64_t done;                      // generations computed so far
     int64_t number;                    // samples taken so far
@@ -46,6 +52,32 @@ struct batch_run {
 // cannot be read or written ends it with its message and status 1,
 // leaving no partial file.
 [[noreturn]] void run_batch(const batch_options* options);
+
+// Called after every sampled generation: counts it into run->counts.
+// first is 1 for the first generation, which nothing changed; otherwise
+// the counts follow from run->steps_since_count (0: the counts already
+// hold this generation, which the cycle repeats). Sets steps_since_count
+// to 0.
+void count_sample(batch_run* run, int64_t generation, int first);
+
+// Writes the sample in run->counts as sample number: its statistics row,
+// plot point, image file and picture; last is 1 for the run's last one.
+void write_sample(batch_run* run, int64_t number, int last);
+
+// Computes one generation on the team and makes it current.
+void step_run(batch_run* run);
+
+// Called by run_batch after the first sample: every generation after it,
+// each sample counted and written, and with cycles the repeats found,
+// jumped over (--find-cycles) or ending the run (--until-cycle), with the
+// same samples as a run that computes every generation. Defined in
+// generation_loop.cpp.
+void run_generations(batch_run* run);
+
+// Called after each generation of a run with --checkpoint, with run->done
+// and run->number up to date: the checkpoint every --checkpoint-every
+// generations, and on a signal, after which the run ends by that signal.
+void keep_checkpoint(batch_run* run);
 
 // Writes the current generation under name: as the save command does, or
 // as RLE when the --save pattern ends in ".rle". Returns 1 when written, 0

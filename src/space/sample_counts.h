@@ -17,6 +17,8 @@ struct sample_counts {
     int64_t states[NUM_STATES];
     int64_t rings;       // with --rings only
     int64_t ring_cells;
+    int64_t cycle_start;   // once a cycle was found (--find-cycles, --until-cycle):
+    int64_t cycle_period;  // its first generation and period; 0: none found
 };
 
 // Counts the states of the plane at current_plane into counts->states.

@@ -230,6 +230,7 @@ int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t*
 int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     const int32_t* x = p->current + row + a;
     const int32_t* y = p->next + row + a;
+    if (a < b && x[0] != y[0]) return a;  // a busy row: found at once
     if (b - a <= NARROW_SPAN_CELLS) {
         int32_t k = 0;
         while (k < b - a && x[k] == y[k]) ++k;
@@ -242,6 +243,7 @@ int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
 int32_t find_last(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     const int32_t* x = p->current + row + a;
     const int32_t* y = p->next + row + a;
+    if (a < b && x[b - a - 1] != y[b - a - 1]) return b;
     if (b - a <= NARROW_SPAN_CELLS) {
         int32_t k = b - a;
         while (k > 0 && x[k - 1] == y[k - 1]) --k;
@@ -251,11 +253,23 @@ int32_t find_last(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
                                           : find_last_difference_portable(x, y, b - a));
 }
 
+// Whether one of three rows spread between the rows r and s (a quarter, a
+// half and three quarters of the way) is quiet, as is_quiet(row) says.
+template <typename quiet_test>
+bool has_quiet_row(int32_t r, int32_t s, quiet_test is_quiet) {
+    if (s - r < 2) return false;
+    for (int32_t k : {r + (s - r) / 4, r + (s - r) / 2, r + 3 * (s - r) / 4}) {
+        if (k > r && k < s && is_quiet(k)) return true;
+    }
+    return false;
+}
+
 // Records the cells of the dirty tile d, whose top left cell is (x, y),
 // that changed: the span of each dirty row into spans (h rows) and their
 // box, returned. A busy tile's first and last changed rows are found from
 // the top and from the bottom and the rows between are taken whole, which
-// costs a little more computing next time and saves reading the tile.
+// costs a little more computing next time and saves reading the tile,
+// unless a row between them proves quiet: then every row is looked at.
 tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
                             tile_span* spans) {
     const int32_t width = p->info->space_width;
@@ -277,14 +291,20 @@ tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h,
         // last row is taken to have changed rather than read.
         int32_t s = h - 1;
         while (!p->streaming && s > r && find_first(p, row_at(s), 0, w) == w) --s;
-        for (int32_t k = r; k <= s; ++k) spans[k] = tile_span{0, static_cast<uint8_t>(w)};
-        return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
+        // A busy field changes in every row. Where one of three rows
+        // between the first and the last did not change (settled debris
+        // around a few blinkers), the rows are looked at one by one, so
+        // that the tile is not computed whole again for ever.
+        if (p->streaming || !has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
+            for (int32_t k = r; k <= s; ++k) spans[k] = tile_span{0, static_cast<uint8_t>(w)};
+            return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
+        }
     }
     // Rows outside [top, bottom) are outside the box, where nothing reads them.
     for (int32_t r = d->top; r < d->bottom; ++r) spans[r] = tile_span{0, 0};
     {
         for (int32_t r = d->top; r < d->bottom; ++r) {
-            tile_span span = d->rows[r];
+            tile_span span = d->whole ? d->rows[0] : d->rows[r];
             if (is_empty(span)) continue;
             int32_t first = find_first(p, row_at(r), span.x0, span.x1);
             if (first < span.x1) note(r, first, find_last(p, row_at(r), first, span.x1));

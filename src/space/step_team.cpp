@@ -61,6 +61,10 @@ struct step_team {
     step_pass pass{};
     int32_t row_run = 1;  // tile rows a piece of a generation
     ring_bands rings{};
+    // A front end's pieces (run_pieces_on_team).
+    int32_t pieces = 0;
+    void (*piece_work)(void* context, int32_t piece) = nullptr;
+    void* piece_context = nullptr;
 };
 
 namespace {
@@ -124,6 +128,13 @@ void follow_bands(step_team* team, int32_t) {
 void copy_bands(step_team* team, int32_t) {
     for (int32_t band; (band = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < team->rings.count;) {
         copy_marks_of_band(&team->rings, band);
+    }
+}
+
+// A share of a front end's pieces.
+void run_pieces(step_team* team, int32_t) {
+    for (int32_t piece; (piece = team->next_piece.fetch_add(1, std::memory_order_relaxed)) < team->pieces;) {
+        team->piece_work(team->piece_context, piece);
     }
 }
 
@@ -203,6 +214,17 @@ void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, in
     run_round(team, follow_bands);
     follow_dropped_marks(&team->rings);
     run_round(team, copy_bands);
+}
+
+void run_pieces_on_team(step_team* team, int32_t pieces, void (*work)(void* context, int32_t piece), void* context) {
+    if (team->threads == 1 || pieces < 2) {
+        for (int32_t piece = 0; piece < pieces; ++piece) work(context, piece);
+        return;
+    }
+    team->pieces = pieces;
+    team->piece_work = work;
+    team->piece_context = context;
+    run_round(team, run_pieces);
 }
 
 void stop_step_team(step_team* team) {

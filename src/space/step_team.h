@@ -60,5 +60,12 @@ constexpr int64_t TEAM_MIN_CELLS = int64_t{1} << 16;
 void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* ring_marks,
                                 step_team* team);
 
+// Runs work(context, piece) once for every piece in [0, pieces) on the
+// team's threads, the caller's among them, in any order, and returns when
+// all are done: for a front end's work that follows a step, such as the
+// drawing of the tile rows that changed. One thread, or fewer than two
+// pieces, run on the caller's thread alone.
+void run_pieces_on_team(step_team* team, int32_t pieces, void (*work)(void* context, int32_t piece), void* context);
+
 // Called once at the end of a run: the threads end and the team is freed.
 void stop_step_team(step_team* team);

@@ -57,9 +57,11 @@ int64_t find_last_cache_bytes() {
         if (bytes > largest) largest = bytes;
     }
     if (largest > 0) return largest;
+#if defined(_SC_LEVEL3_CACHE_SIZE)  // glibc's; emscripten's C library has no cache names
     for (int name : {_SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
         long bytes = sysconf(name);
         if (bytes > 0) return bytes;
     }
+#endif
     return FALLBACK_CACHE_BYTES;
 }

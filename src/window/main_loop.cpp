@@ -29,17 +29,45 @@ int32_t advance_time(int32_t time) {
     return static_cast<int32_t>(static_cast<uint32_t>(time) + 1u);
 }
 
+// The time counter as the screen shows it. The counter is drawn when the
+// screen is seen (the kit's present hook: each frame the window presents,
+// each shot of the memory driver) and when the run pauses, not after
+// every generation: drawing its text cost more than a generation of a
+// quiet space.
+struct time_counter {
+    space_info* info;
+    int32_t time;      // the generation on the screen
+    int32_t drawn;     // the time the counter shows
+    int32_t covered;   // 1: drawn over, or not drawn yet since the screen was made
+};
+
+// The kit's present hook: draws the counter where it would show something
+// else than time.
+void draw_time_when_seen(void* context) {
+    time_counter* counter = static_cast<time_counter*>(context);
+    if (!counter->info->show_time || (!counter->covered && counter->drawn == counter->time)) return;
+    display_time(counter->info, counter->time);
+    counter->drawn = counter->time;
+    counter->covered = 0;
+}
+
 // Called once at the end of start-up and after every generation. Takes one
 // event (mask 0x2aa, no wait): a left press returns at once; a right press
 // flips paused; the keys "v", "x" and "s" act on the same event. While paused
-// it keeps taking events and does not return.
-void check_event(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time) {
+// it keeps taking events and does not return; the counter is drawn as the
+// run pauses.
+void check_event(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time, time_counter* counter) {
+    if (info->paused) draw_time_when_seen(counter);
     do {
         GrMouseEvent event;
         GrMouseGetEventT(CHECK_EVENT_MASK, &event, 0);
         if (event.flags & GR_EVENT_LEFT_PRESS) return;  // the single step; nothing else of it counts
-        if (event.flags & GR_EVENT_RIGHT_PRESS) info->paused ^= 1;
+        if (event.flags & GR_EVENT_RIGHT_PRESS) {
+            info->paused ^= 1;
+            if (info->paused) draw_time_when_seen(counter);
+        }
         run_key_command(info, cells, ring_marks, time, event.key);
+        if (event.key != 0) counter->covered = 1;  // a redraw or a new screen may lie over it
     } while (info->paused);
 }
 
@@ -75,15 +103,18 @@ void run_simulation(space_info* info, command_line_values* values) {
     open_window(info);
     set_color(info);
     display_all_cell(info, cells);
-    if (info->show_time) display_time(info, time);
+    time_counter counter{info, time, time, 1};
+    draw_time_when_seen(&counter);
+    GrSetPresentHook(draw_time_when_seen, &counter);
     start_event_queue();
-    check_event(info, cells, ring_marks, time);
+    check_event(info, cells, ring_marks, time, &counter);
 
     for (;;) {
         simulate_cell_on_team(info, cells, rule_table, memory, team);
         if (info->display_on && info->ring_marks_on) show_ring_marks_on_team(info, cells, ring_marks, team);
         time = advance_time(time);
-        if (info->show_time) display_time(info, time);
+        counter.time = time;
+        counter.covered |= info->display_on;  // the cells may lie under the counter
         if (interval != 0) {
             countdown -= 1;
             if (countdown == 0) {
@@ -91,6 +122,6 @@ void run_simulation(space_info* info, command_line_values* values) {
                 info->paused = 1;
             }
         }
-        check_event(info, cells, ring_marks, time);
+        check_event(info, cells, ring_marks, time, &counter);
     }
 }

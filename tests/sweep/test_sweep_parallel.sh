@@ -33,7 +33,7 @@ jobs="$scratch/job files/jobs.txt"
   echo
   printf '%s\n' "${runs[@]}"
 } >"$jobs"
-batch_options=(--every=7 --rings)
+batch_options=(--every=7 --rings --find-cycles)
 
 # The values of a row of the table as the CSV files hold them: separated by
 # commas, and quoted where a value holds a comma.
@@ -79,7 +79,9 @@ expect_same_file "$results/summary.csv" "$scratch/summary.csv"
 left=$(cd "$results" && ls -A | tr '\n' ' ')
 [ "$left" = "joblog.txt run-0001 run-0002 run-0003 run-0004 run-0005 run-0006 run-0007 run-0008 summary.csv " ] ||
   fail "the results folder holds more or less than the runs: $left"
-grep -q 'rings,ring_cells$' "$results/summary.csv" || fail "the options after -- did not reach the runs"
+grep -q 'rings,ring_cells,cycle_start,cycle_period$' "$results/summary.csv" || fail "the options after -- did not reach the runs"
+# Small spaces fall into cycles within their generations: the summary carries them.
+grep -q ',[0-9][0-9]*,[0-9][0-9]*$' "$results/summary.csv" || fail "no run's cycle reached the summary"
 
 # A run whose rule file is missing fails alone: the others are made, the
 # summary leaves it out and says so, and the sweep's status is 1.

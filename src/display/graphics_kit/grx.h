@@ -86,12 +86,22 @@ constexpr int GR_BLOCK_COLORS = 16;
 // & 15]. A block is left as it is where its value equals skipped, and,
 // when previous is not null, where it equals previous[j * stride + i].
 // Clipped to the screen; one call of this stands for a filled box a block.
+// Calls whose blocks lie on different screen rows may run on several
+// threads at once (nothing else of the kit may run meanwhile).
 void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* values, const int32_t* previous,
                   int64_t stride, int32_t skipped, const GrColor* colors);
 
 // Draws length characters of text at (x, y) with the option's font and
 // colours, the background behind each glyph.
 void GrDrawString(const char* text, int length, int x, int y, const GrTextOption* option);
+
+// Sets what the drivers call just before the screen is seen: before each
+// frame the window may present (at most some 60 a second, whether the
+// screen changed or not) and before each shot of the memory driver. A
+// program draws there what need be right only when it is seen, such as a
+// counter that changes every generation, instead of at every change.
+// hook null: nothing is called. Kept across graphics modes.
+void GrSetPresentHook(void (*hook)(void* context), void* context);
 
 // The width of length characters of text in a proportional font.
 int GrProportionalTextWidth(const GrFont* font, const char* text, int length, int type);

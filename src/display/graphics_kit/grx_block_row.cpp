@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "display/graphics_kit/grx.h"
 #include "display/graphics_kit/grx_kit.h"
@@ -125,6 +126,10 @@ void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* v
         }
     }
     if (last_y < 0) return;
+    // Calls on other screen rows may run at the same time (the step team's
+    // drawing): the screen's records are shared.
+    static std::mutex records;
+    std::lock_guard<std::mutex> hold(records);
     ++screen->drawings;
     mark_changed(screen, static_cast<int32_t>(first_x), static_cast<int32_t>(first_y), static_cast<int32_t>(last_x),
                  static_cast<int32_t>(last_y));

@@ -132,3 +132,21 @@ int GrProportionalTextWidth(const GrFont* font, const char* text, int length, in
     int64_t width = static_cast<int64_t>(length) * font->width;
     return static_cast<int>(std::min<int64_t>(width, INT32_MAX));
 }
+
+namespace {
+
+struct present_hook {
+    void (*hook)(void* context);
+    void* context;
+};
+present_hook present = {nullptr, nullptr};
+
+}  // namespace
+
+void GrSetPresentHook(void (*hook)(void* context), void* context) {
+    present = present_hook{hook, context};
+}
+
+void run_present_hook() {
+    if (present.hook != nullptr) present.hook(present.context);
+}

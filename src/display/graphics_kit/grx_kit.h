@@ -35,6 +35,10 @@ struct grx_screen {
     int32_t palette_used;  // indices 0 .. palette_used - 1 have been handed out; 0: not yet set up
 };
 
+// Called by the drivers just before the screen is seen (grx.h,
+// GrSetPresentHook): the program's hook, if any.
+void run_present_hook();
+
 // The kit's one screen, for the drivers and the shot writer.
 grx_screen* get_kit_screen();
 

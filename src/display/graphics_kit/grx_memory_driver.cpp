@@ -187,6 +187,7 @@ void request_memory_events() {
             case LINE_SKIPPED:
                 break;
             case LINE_SHOT:
+                run_present_hook();
                 write_screen_shot(meaning.file);
                 break;
             case LINE_EVENT:

@@ -157,10 +157,12 @@ void pump_events(clock_type::time_point now) {
     sdl.last_pump = now;
 }
 
-// Shows the screen when it changed or the window lost it, and a present's
-// time has come.
+// When a present's time has come: the program's present hook, then the
+// screen shown when it changed or the window lost it.
 void show_when_due(grx_screen* screen, clock_type::time_point now) {
-    if ((screen->changed || sdl.needs_present) && now - sdl.last_present >= PRESENT_PERIOD) {
+    if (now - sdl.last_present < PRESENT_PERIOD) return;
+    run_present_hook();
+    if (screen->changed || sdl.needs_present) {
         present_screen(screen);
         sdl.needs_present = 0;
         sdl.last_present = now;

@@ -1,0 +1,54 @@
+// The step's loops over byte planes, a whole random field a generation,
+// on each path this processor runs (0 portable, 1 AVX2, 2 AVX-512), beside
+// a memcpy of one byte plane: the figures to set against
+// BM_step_random_production, which steps four-byte cells with its change
+// tracking, and BM_copy_plane.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "rules/rule_table.h"
+#include "space/byte_rows.h"
+#include "space/step_rows.h"
+
+namespace {
+
+void BM_byte_step_random(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    const byte_path path = static_cast<byte_path>(state.range(1));
+    if (!can_run_byte_path(path)) {
+        state.SkipWithError("this processor cannot run the path");
+        return;
+    }
+    std::mt19937 random(1);
+    std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
+    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>(random() % NUM_STATES);
+    const size_t cells = static_cast<size_t>(side) * side;
+    std::vector<uint8_t> a(cells), b(cells);
+    for (uint8_t& cell : a) cell = static_cast<uint8_t>(random() % NUM_STATES);
+    for (auto _ : state) {
+        byte_band band{a.data(), b.data(), side, side, 0, side, table.data()};
+        compute_byte_span(&band, 0, side, path);
+        a.swap(b);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));
+}
+
+void BM_copy_byte_plane(benchmark::State& state) {
+    const size_t cells = static_cast<size_t>(state.range(0)) * state.range(0);
+    std::vector<uint8_t> a(cells, 3), b(cells);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), cells);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));
+}
+
+}  // namespace
+
+BENCHMARK(BM_byte_step_random)->ArgsProduct({{1000, 4096}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_copy_byte_plane)->Arg(4096)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,139 @@
+// The step's loops over planes of one byte a cell, every path this
+// processor runs against the literal step: whole planes and random
+// stretches of rows on shapes with partial tiles, one row, one column and
+// sizes around the vector widths, every other cell of the next plane left
+// alone; the first and last differing cell and the state counts of runs
+// of every length around the vector widths.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference/reference_step.h"
+#include "rules/rule_table.h"
+#include "space/byte_rows.h"
+#include "space/step_rows.h"
+#include "support/bare_space.h"
+
+namespace {
+
+const byte_path PATHS[] = {BYTE_PATH_PORTABLE, BYTE_PATH_AVX2, BYTE_PATH_AVX512};
+
+std::string name_of(byte_path path) {
+    return path == BYTE_PATH_AVX512 ? "AVX-512" : path == BYTE_PATH_AVX2 ? "AVX2" : "portable";
+}
+
+struct shape {
+    int32_t width, height;
+};
+
+// Widths around the chunks (16, 32) and blocks (128) of the vector loops.
+const shape SHAPES[] = {{300, 147}, {70, 33}, {5, 3}, {1, 50}, {130, 1}, {2, 2}, {17, 5},
+                        {18, 4},    {33, 6},  {34, 3}, {129, 7}, {131, 9}, {161, 2}};
+
+// A random plane, the literal next generation of it, and the compact table.
+struct step_case {
+    std::vector<uint8_t> current;
+    std::vector<uint8_t> expected;
+    std::vector<uint8_t> table;
+};
+
+step_case make_case(shape s, std::mt19937* random) {
+    std::vector<int32_t> rules(NUM_SITUATIONS);
+    for (int32_t& entry : rules) entry = static_cast<int32_t>((*random)() % NUM_STATES);
+    const size_t cells = static_cast<size_t>(s.width) * s.height;
+    cell_space info = make_bare_space_info(s.width, s.height);
+    std::vector<int32_t> planes(2 * cells);
+    step_case c;
+    for (size_t i = 0; i < cells; ++i) {
+        planes[i] = static_cast<int32_t>((*random)() % NUM_STATES);
+        c.current.push_back(static_cast<uint8_t>(planes[i]));
+    }
+    reference_compute_generation(&info, planes.data(), rules.data());
+    for (size_t i = 0; i < cells; ++i) c.expected.push_back(static_cast<uint8_t>(planes[cells + i]));
+    c.table.assign(COMPACT_TABLE_SIZE, 0);
+    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) c.table[i] = static_cast<uint8_t>(rules[i]);
+    return c;
+}
+
+// Computes rows [y0, y1) x columns [x0, x1) on path into a next plane of
+// 0xEE, and checks those cells against the literal step and every other
+// cell for 0xEE.
+void expect_stretch(const step_case& c, shape s, byte_path path, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+    std::vector<uint8_t> next(c.current.size(), 0xEE);
+    byte_band band{c.current.data(), next.data(), s.width, s.height, y0, y1, c.table.data()};
+    compute_byte_span(&band, x0, x1, path);
+    for (int32_t y = 0; y < s.height; ++y) {
+        for (int32_t x = 0; x < s.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * s.width + x;
+            const bool inside = y >= y0 && y < y1 && x >= x0 && x < x1;
+            ASSERT_EQ(next[i], inside ? c.expected[i] : 0xEE)
+                << name_of(path) << " " << s.width << " x " << s.height << ", rows " << y0 << "-" << y1
+                << ", columns " << x0 << "-" << x1 << ", cell " << x << "," << y;
+        }
+    }
+}
+
+TEST(ByteRows, EveryPathComputesWhatTheLiteralStepComputes) {
+    std::mt19937 random(23);
+    for (shape s : SHAPES) {
+        const step_case c = make_case(s, &random);
+        for (byte_path path : PATHS) {
+            if (!can_run_byte_path(path)) continue;
+            expect_stretch(c, s, path, 0, s.height, 0, s.width);
+            for (int k = 0; k < 12; ++k) {
+                const int32_t x0 = static_cast<int32_t>(random() % s.width);
+                const int32_t x1 = x0 + 1 + static_cast<int32_t>(random() % (s.width - x0));
+                const int32_t y0 = static_cast<int32_t>(random() % s.height);
+                const int32_t y1 = y0 + 1 + static_cast<int32_t>(random() % (s.height - y0));
+                expect_stretch(c, s, path, y0, y1, x0, x1);
+            }
+        }
+    }
+}
+
+TEST(ByteRows, DifferencesAreFoundFirstAndLastOnEveryPath) {
+    std::mt19937 random(7);
+    for (int32_t count = 0; count <= 200; ++count) {
+        std::vector<uint8_t> a(count), b;
+        for (uint8_t& cell : a) cell = static_cast<uint8_t>(random() % NUM_STATES);
+        b = a;
+        // None, one, or two differences, at the ends too.
+        for (int planted = 0; planted <= 2 && planted <= count; ++planted) {
+            if (planted > 0) b[random() % count] ^= 1;
+            if (planted > 0 && count > 0 && planted == 2) b[count - 1] ^= 4;
+            int32_t first = 0, last = count;
+            while (first < count && a[first] == b[first]) ++first;
+            while (last > 0 && a[last - 1] == b[last - 1]) --last;
+            for (byte_path path : PATHS) {
+                if (!can_run_byte_path(path)) continue;
+                EXPECT_EQ(find_first_byte_difference(a.data(), b.data(), count, path), first) << name_of(path) << " " << count;
+                EXPECT_EQ(find_last_byte_difference(a.data(), b.data(), count, path), last) << name_of(path) << " " << count;
+            }
+        }
+    }
+}
+
+TEST(ByteRows, StatesAreCountedOnEveryPath) {
+    std::mt19937 random(11);
+    for (int64_t count : {0, 1, 31, 32, 33, 64, 65, 1000, 4099}) {
+        std::vector<uint8_t> cells(static_cast<size_t>(count));
+        int64_t expected[NUM_STATES] = {};
+        for (uint8_t& cell : cells) {
+            cell = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % NUM_STATES);
+            ++expected[cell];
+        }
+        for (byte_path path : PATHS) {
+            if (!can_run_byte_path(path)) continue;
+            int64_t counts[NUM_STATES] = {1, 0, 0, 0, 0, 0, 0, 0, 5};  // added to
+            count_byte_states(cells.data(), count, counts, path);
+            for (int s = 0; s < NUM_STATES; ++s) {
+                EXPECT_EQ(counts[s], expected[s] + (s == 0 ? 1 : s == 8 ? 5 : 0)) << name_of(path) << " " << count;
+            }
+        }
+    }
+}
+
+}  // namespace
