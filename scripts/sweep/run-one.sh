@@ -63,8 +63,12 @@ mkdir -p "$results"
 folder=$(run_folder "$results" "$run")
 params=$(write_csv_row run "${job_names[@]}"; write_csv_row "$run" "${job_values[@]}")
 checkpoint=checkpoint.ckpt
-command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet
-  --checkpoint="$checkpoint" --resume)
+# kessarin-batch keeps no checkpoint of a run that looks for cycles.
+checkpoint_options=(--checkpoint="$checkpoint" --resume)
+for option in "${batch_options[@]}"; do
+  case $option in --find-cycles | --until-cycle) checkpoint_options=() ;; esac
+done
+command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet "${checkpoint_options[@]}")
 command_text=$(printf '%q ' "${command[@]}" | sed 's/ $//')
 
 # A folder of this run that is there already: kept unless -f.
