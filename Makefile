@@ -8,6 +8,8 @@
 #   make fuzz-smoke      each fuzz target for a short while (adds clang)
 #   make bench           the benchmark program
 #   make batch           the batch tool kessarin-batch alone
+#   make python          the Python module, importable from the build tree:
+#                        PYTHONPATH=build/python /usr/bin/python3
 #   make install         build both programs and install them, with the
 #                        examples, documents, man pages and the library
 #                        libkessarin, under PREFIX
@@ -43,7 +45,7 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 CONFIGURE_PROGRAM = if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake -S . -B $(BUILD_DIR) >/dev/null; \
     else $(CONFIGURE) -DBUILD_TESTING=OFF -DKESSARIN_WERROR=OFF >/dev/null; fi
 
-.PHONY: setup setup-batch setup-test setup-fuzz setup-package build batch build-all run test test-sanitize fuzz-smoke bench \
+.PHONY: setup setup-batch setup-python setup-test setup-fuzz setup-package build batch build-all python run test test-sanitize fuzz-smoke bench \
         install package package-check clean
 
 setup:
@@ -51,6 +53,9 @@ setup:
 
 setup-batch:
 	@bash scripts/setup-debian.sh batch
+
+setup-python:
+	@bash scripts/setup-debian.sh python
 
 setup-test:
 	@bash scripts/setup-debian.sh test web
@@ -70,6 +75,11 @@ build: setup
 batch: setup-batch
 	@$(CONFIGURE_PROGRAM)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin-batch
+
+# The Python module alone, in build/python/kessarin/.
+python: setup-python
+	@$(CONFIGURE_PROGRAM)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin_python_package
 
 build-all: setup-test
 	$(CONFIGURE) -DBUILD_TESTING=ON -DKESSARIN_WERROR=ON >/dev/null
@@ -98,9 +108,10 @@ bench: build-all
 
 # Both programs (the batch tool where its libraries are found) and what
 # goes with them, and the library libkessarin with its header and
-# kessarin.pc, installed from the build tree: the bench and the tests are
-# neither built nor installed.
-install: setup-batch
+# kessarin.pc, and the Python module where it can be built, installed
+# from the build tree: the bench and the tests are neither built nor
+# installed.
+install: setup-batch setup-python
 	@$(CONFIGURE_PROGRAM)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kessarin_installed
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip

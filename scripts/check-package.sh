@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian packages (make package): kessarin (the programs),
 # libkessarin0 (the library) and libkessarin-dev (its header, pkg-config
-# file, static archive and .so link), unpacks them with dpkg-deb -x into a
+# file, static archive and .so link) and python3-kessarin (the Python
+# module), unpacks them with dpkg-deb -x into a
 # scratch folder and tries what they hold from there, as a user would
 # after installing them: the file lists, the declared dependencies, both
 # programs on the installed examples, the man pages through man with no
-# warning, and examples/c/count.c built against the library through
-# pkg-config. Run by make package-check and by continuous integration;
+# warning, examples/c/count.c built against the library through
+# pkg-config, and the Python module imported from the unpacked tree. Run by make package-check and by continuous integration;
 # needs no terminal and no standard input. Status 0 when everything holds,
 # 1 with a line on standard error for every check that failed.
 #
@@ -25,7 +26,7 @@ else
     make package </dev/null
     arch=$(dpkg --print-architecture)
     debs=()
-    for name in kessarin "libkessarin$major" libkessarin-dev; do
+    for name in kessarin "libkessarin$major" libkessarin-dev python3-kessarin; do
         debs+=("$(realpath "build-package/${name}_${version}_$arch.deb")")
     done
 fi
@@ -187,8 +188,46 @@ else
     [ -z "$warnings" ] || fail "man warns about kessarin.3.gz: $warnings"
 fi
 
+# The Python module: where Debian's Python finds it, depending on the
+# library, and imported from the unpacked tree by /usr/bin/python3 with
+# nothing but PYTHONPATH (the extension finds the library by its run
+# path), giving the batch tool's counts.
+python_deb=""
+for file in "${debs[@]}"; do
+    [ "$(dpkg-deb -f "$file" Package)" != python3-kessarin ] || python_deb=$file
+done
+if [ -z "$python_deb" ]; then
+    fail "no python3-kessarin package among ${debs[*]}"
+else
+    dpkg-deb -f "$python_deb" Package Version Section Depends
+    package_files "$python_deb" >"$scratch/python-files"
+    site=/usr/lib/python3/dist-packages/kessarin
+    for path in $site/__init__.py $site/__init__.pyi $site/_errors.py $site/_state_colors.py $site/py.typed; do
+        grep -qx "$path" "$scratch/python-files" || fail "python3-kessarin lacks $path"
+    done
+    grep -qE "^$site/_kessarin\.cpython-[0-9]+-.*\.so\$" "$scratch/python-files" ||
+        fail "python3-kessarin lacks the extension $site/_kessarin.cpython-*.so"
+    python_depends=$(dpkg-deb -f "$python_deb" Depends)
+    for package in "libkessarin$major (= $version)" python3-numpy libc6; do
+        grep -qF "$package" <<<"$python_depends" || fail "python3-kessarin does not depend on $package: $python_depends"
+    done
+    run_installed "$root/usr/bin/kessarin-batch" -q -n 100 || fail "kessarin-batch -n 100 ends with status $?"
+    expected="$version $(tail -n 1 "$scratch/out" | cut -d, -f3-11 | tr , ' ')"
+    if PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 run_installed /usr/bin/python3 -c '
+import kessarin
+space = kessarin.Space(200, 200, "rulekess")
+space.place("13-2.img")
+space.step(100)
+print(kessarin.__version__, " ".join(map(str, space.counts())))'; then
+        [ "$(cat "$scratch/out")" = "$expected" ] ||
+            fail "the installed module prints \"$(cat "$scratch/out")\", not \"$expected\""
+    else
+        fail "the installed module cannot be imported: $(cat "$scratch/err")"
+    fi
+fi
+
 if [ $failures -gt 0 ]; then
     echo "check-package.sh: $failures checks failed" >&2
     exit 1
 fi
-echo "check-package.sh: the packages hold what they should, their programs run, and C builds against the library"
+echo "check-package.sh: the packages hold what they should, their programs run, C builds against the library and the Python module imports"

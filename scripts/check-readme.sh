@@ -62,6 +62,7 @@ bench/bench-window.sh
 bench/bench-memory.sh
 bench/bench-drawing.sh
 bench/bench-startup.sh
+bench/bench-python.sh
 build/bench/kessarin_bench_drawing
     a benchmark: minutes of measuring, on the build of make test (the
     benchmark program is not built without the tests' libraries)

@@ -3,11 +3,12 @@
 # are missing, by group:
 #   program  building and running the simulator (make run)
 #   batch    the batch tool kessarin-batch, on top of program
-#   test     the test suite and the benchmarks, on top of program and
-#            batch (make test)
+#   python   the Python module kessarin (make python), on top of program
+#   test     the test suite and the benchmarks, on top of program, batch
+#            and python (make test)
 #   fuzz     the fuzz targets, on top of program (make fuzz-smoke)
-#   package  the Debian package and its check, on top of program and batch
-#            (make package, make package-check)
+#   package  the Debian package and its check, on top of program, batch
+#            and python (make package, make package-check)
 #   web      the page in the browser and its tests in Chromium (make web,
 #            make web-test; make test installs it with test)
 # Groups are named as arguments, program when none is. Runs apt-get
@@ -38,7 +39,18 @@ batch_packages=(
     libavutil-dev     # FFmpeg's frames and options
     libswscale-dev    # FFmpeg's colour conversion, RGB to the encoders' YUV
 )
+python_packages=(
+    python3-dev       # Python's headers, for the module's extension
+    pybind11-dev      # pybind11's headers and CMake files
+    python3-pybind11  # the same for Python, which CMake asks for its version
+    python3-numpy     # the module's cells are numpy arrays
+)
 test_packages=(
+    python3-pytest    # runs the Python module's tests
+    python3-matplotlib  # the example notebook's plots
+    python3-nbclient  # runs the example notebook in the tests
+    python3-ipykernel # the notebook's kernel
+
     libgtest-dev      # GoogleTest: the unit tests
     libbenchmark-dev  # Google Benchmark: bench/
     xvfb              # an X server without a screen, for the window test
@@ -83,13 +95,14 @@ for group in "$@"; do
     case "$group" in
         program) ;;
         batch) packages+=("${batch_packages[@]}") ;;
-        test) packages+=("${batch_packages[@]}" "${test_packages[@]}") ;;
+        python) packages+=("${python_packages[@]}") ;;
+        test) packages+=("${batch_packages[@]}" "${python_packages[@]}" "${test_packages[@]}") ;;
         fuzz) packages+=("${fuzz_packages[@]}") ;;
-        package) packages+=("${batch_packages[@]}" "${package_packages[@]}") ;;
+        package) packages+=("${batch_packages[@]}" "${python_packages[@]}" "${package_packages[@]}") ;;
         web) packages+=("${web_packages[@]}")
             # npm comes with some builds of node; Debian's is a package of its own.
             command -v npm >/dev/null 2>&1 || packages+=(npm) ;;
-        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, test, fuzz, package or web)" >&2; exit 2 ;;
+        *) echo "setup-debian.sh: unknown group \"$group\" (program, batch, python, test, fuzz, package or web)" >&2; exit 2 ;;
     esac
 done
 

@@ -83,6 +83,7 @@ TEST(BatchCommandLine, UsageErrorsEndWithStatus2AndAMessageNamingThem) {
         {{"--checkpoint-every", "10"}, "--checkpoint-every needs --checkpoint"},
         {{"--checkpoint", "c", "--checkpoint-every", "0"}, "--checkpoint-every"},
         {{"--checkpoint="}, "--checkpoint"},
+        {{"--checkpoint", "c", "--census", "c.csv"}, "--checkpoint cannot be used with --census"},
         {{"--label=1"}, "label"},
     };
     default_folder folder;

@@ -47,7 +47,7 @@ TEST(BatchPlot, TheLegendListsJustTheStatesThatOccurAndTheRingsWhenCounted) {
         return (s == 2) ? 5 : (s == 6 && i == 99 ? 1 : 0);
     });
     EXPECT_EQ(std::fmod(series.generations[1], 2.0), 0.0) << "the series was thinned";
-    const plot_settings linear = {"a title", 0};
+    const plot_settings linear = {"a title", 0, nullptr};
     plot_plan plan = plan_count_plot(&series, &linear);
     EXPECT_EQ(list_legend(plan), (std::vector<std::string>{"state 2", "state 6"}));
     EXPECT_EQ(plan.count_label, "cells");
@@ -57,11 +57,33 @@ TEST(BatchPlot, TheLegendListsJustTheStatesThatOccurAndTheRingsWhenCounted) {
     EXPECT_EQ(plan.title, "a title");
 
     plot_series with_rings = make_series(1, 10, [](int s, int64_t) -> int64_t { return s == 8 ? 3 : 0; });
-    const plot_settings log_scale = {"", 1};
+    const plot_settings log_scale = {"", 1, nullptr};
     plan = plan_count_plot(&with_rings, &log_scale);
     EXPECT_EQ(list_legend(plan), (std::vector<std::string>{"state 8", "rings"}));
     EXPECT_EQ(plan.rings_label, "rings");
     EXPECT_EQ(plan.count_label, "cells (log scale)");
+}
+
+TEST(BatchPlot, TheCensusPanelIsPlannedOnlyWithTheCensus) {
+    plot_series series = make_series(1, 3, [](int s, int64_t) -> int64_t { return s == 3 ? 4 : 0; });
+    const plot_settings without = {"", 0, nullptr};
+    plot_plan plan = plan_count_plot(&series, &without);
+    EXPECT_EQ(plan.with_census, 0);
+    EXPECT_TRUE(plan.census.empty());
+
+    census_series census;
+    add_census_sample(&census, 0, 0, {{4, 2}, {12, 1}}, 0);
+    add_census_sample(&census, 1, 1, {{4, 1}}, 0);
+    add_census_sample(&census, 2, 2, {}, 1);
+    const plot_settings with = {"", 0, &census};
+    plan = plan_count_plot(&series, &with);
+    EXPECT_EQ(plan.with_census, 1);
+    ASSERT_EQ(plan.census.size(), 2u);
+    EXPECT_EQ(plan.census[0].name, "4 cells");
+    EXPECT_EQ(plan.census[0].groups, (std::vector<double>{2, 1, 0}));
+    EXPECT_EQ(plan.census[1].name, "12 cells");
+    EXPECT_EQ(plan.census_label, "ring groups");
+    EXPECT_EQ(list_legend(plan), (std::vector<std::string>{"state 3", "rings"})) << "the upper legend is unchanged";
 }
 
 // WCAG's relative luminance and contrast ratio.

@@ -23,10 +23,12 @@ namespace {
 // Every element index of the two planes is a signed 32-bit number in the
 // engine, so 2 x W x H must fit one.
 constexpr int64_t MAX_PLANE_ELEMENTS = INT32_MAX;
-// Bytes a cell costs: two arrays of two planes of 32-bit values, and with
-// --rings one more 32-bit value for grouping the marks.
+// Bytes a cell costs: two arrays of two planes of 32-bit values, with
+// --rings one more 32-bit value for grouping the marks, and with --census
+// another for the groups' sizes.
 constexpr int64_t BYTES_A_CELL = 16;
 constexpr int64_t RING_BYTES_A_CELL = 4;
+constexpr int64_t CENSUS_BYTES_A_CELL = 8;
 // libpng takes pictures up to this many pixels a side.
 constexpr int64_t MAX_PICTURE_SIDE = 0x7fffffff;
 // More threads than the kernel's largest CPU set can gain nothing.
@@ -108,7 +110,10 @@ void check_space_size(const batch_options* options) {
         end_with_usage_error("--space: " + space + " is too large (at most " +
                              std::to_string(MAX_PLANE_ELEMENTS / 2) + " cells)");
     }
-    const int64_t bytes = cells * (BYTES_A_CELL + (options->rings ? RING_BYTES_A_CELL : 0));
+    const int64_t ring_bytes = !options->census_file.empty() ? CENSUS_BYTES_A_CELL
+                               : options->rings               ? RING_BYTES_A_CELL
+                                                              : 0;
+    const int64_t bytes = cells * (BYTES_A_CELL + ring_bytes);
     long pages = sysconf(_SC_PHYS_PAGES);
     long page_size = sysconf(_SC_PAGE_SIZE);
     bool fits = !(pages > 0 && page_size > 0 && bytes > static_cast<int64_t>(pages) * page_size);
@@ -127,6 +132,9 @@ void check_combinations(const batch_options* options, const CLI::App& app) {
     if (options->random_fill && app.count("--image") > 0) {
         end_with_usage_error("--random and --image cannot be used together");
     }
+    if (options->census_file == "-" && options->stats_file == "-") {
+        end_with_usage_error("--census and --stats cannot both be standard output");
+    }
     if (!options->random_fill && app.count("--region") > 0) {
         end_with_usage_error("--region needs --random");
     }
@@ -138,6 +146,11 @@ void check_combinations(const batch_options* options, const CLI::App& app) {
     // where the uninterrupted one does.
     if (!options->checkpoint_file.empty() && (options->find_cycles || options->until_cycle)) {
         end_with_usage_error("--checkpoint cannot be used with --find-cycles or --until-cycle");
+    }
+    // A checkpoint keeps no census series: a resumed run's census and plot
+    // would lack the samples before it.
+    if (!options->checkpoint_file.empty() && !options->census_file.empty()) {
+        end_with_usage_error("--checkpoint cannot be used with --census");
     }
     if (options->checkpoint_every > 0 && options->checkpoint_file.empty()) {
         end_with_usage_error("--checkpoint-every needs --checkpoint");
@@ -185,6 +198,9 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
         ->type_name("FILE");
     app->add_flag("--rings", texts->rings, "add the columns rings and ring_cells to the statistics")
         ->disable_flag_override();
+    app->add_option("--census", options->census_file,
+                    "CSV census of the rings by size of every sample, - for standard output")
+        ->type_name("FILE");
     app->add_option("--save", texts->save, "image file of every sample, e.g. out/g%06d.img; RLE when it ends in .rle")
         ->type_name("PATTERN");
     app->add_option("--png", texts->png, "PNG picture of every sample, e.g. out/g%06d.png")->type_name("PATTERN");
@@ -257,6 +273,9 @@ void read_texts(batch_options* options, const option_texts* texts, const CLI::Ap
         options->cell_pixels = static_cast<int32_t>(read_number("--cell", texts->cell, 1, INT32_MAX));
     }
     if (app.count("--stats") > 0 && options->stats_file.empty()) end_with_usage_error("--stats: an empty file name");
+    if (app.count("--census") > 0 && options->census_file.empty()) {
+        end_with_usage_error("--census: an empty file name");
+    }
     if (app.count("--plot") > 0 && options->plot_file.empty()) end_with_usage_error("--plot: an empty file name");
     if (app.count("--export-rule") > 0 && options->export_rule_file.empty()) {
         end_with_usage_error("--export-rule: an empty file name");

@@ -27,6 +27,7 @@ struct batch_options {
     int64_t every = 1;          // sample every this many generations
     std::string stats_file;     // empty: none; "-": standard output
     int32_t rings = 0;          // 1: the ring columns
+    std::string census_file;    // empty: none; "-": standard output
     name_pattern save_pattern;  // empty text: no image files
     name_pattern png_pattern;   // empty text: no pictures
     int32_t cell_pixels = 2;    // block size of the pictures

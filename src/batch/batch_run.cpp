@@ -11,6 +11,7 @@
 #include "batch/checkpoint.h"
 #include "batch/checkpoint_signals.h"
 #include "batch/plot_title.h"
+#include "batch/census_table.h"
 #include "batch/stats_table.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
@@ -32,6 +33,7 @@ namespace {
     clear_progress_bar(&run->bar);
     const int keep = !run->options->checkpoint_file.empty();
     abandon_partial_file(&run->stats, !keep);
+    abandon_partial_file(&run->census_file, 1);  // never with --checkpoint
     close_movie_frames(&run->frames, !keep);
     end_process(1);
 }
@@ -92,6 +94,12 @@ void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
         if (!open_partial_file(&run->stats, options->stats_file.c_str(), progress->stats_length)) end_run(run);
         run->stats_stream = run->stats.stream;
     }
+    if (options->census_file == "-") {
+        run->census_stream = stdout;
+    } else if (!options->census_file.empty()) {
+        if (!open_partial_file(&run->census_file, options->census_file.c_str(), -1)) end_run(run);
+        run->census_stream = run->census_file.stream;
+    }
     if (!options->movie_file.empty()) {
         const std::string store = options->checkpoint_file.empty() ? "" : get_frames_file_name(options->checkpoint_file);
         if (!open_movie_frames(&run->frames, store, options->movie_file.c_str(), progress->frames_length,
@@ -99,9 +107,9 @@ void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
             end_run(run);
         }
     }
-    run->last_row_only = options->stats_file.empty() && options->save_pattern.text.empty() &&
-                         options->png_pattern.text.empty() && options->plot_file.empty() &&
-                         options->movie_file.empty();
+    run->last_row_only = options->stats_file.empty() && options->census_file.empty() &&
+                         options->save_pattern.text.empty() && options->png_pattern.text.empty() &&
+                         options->plot_file.empty() && options->movie_file.empty();
     run->counts_wanted = run->stats_stream != nullptr || !options->plot_file.empty() || run->last_row_only;
     // Sampling every generation, the counts move on with the changed cells
     // alone; the last row alone is counted whole.
@@ -109,10 +117,16 @@ void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
     if (!options->png_pattern.text.empty() || !options->movie_file.empty()) {
         set_up_picture_rows(run->space, options->cell_pixels, options->label, &run->picture);
     }
-    if (options->rings) run->ring_groups.assign(static_cast<size_t>(run->space->space_width) * run->space->space_height, 0);
+    const size_t plane = static_cast<size_t>(run->space->space_width) * run->space->space_height;
+    if (options->rings || run->census_stream != nullptr) run->ring_groups.assign(plane, 0);
+    if (run->census_stream != nullptr) run->ring_sizes.assign(plane, 0);
     if (run->stats_stream != nullptr && !progress->resumed) {
         write_stats_header(run->stats_stream, options->rings, run->cycles);
         if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
+    }
+    if (run->census_stream != nullptr) {
+        write_census_header(run->census_stream);
+        if (run->census_file.stream != nullptr && !end_partial_row(&run->census_file)) end_run(run);
     }
 }
 
@@ -134,6 +148,20 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
 }
 
+// The ring marks of the current generation, and their groups: counted
+// into the sample's counts, and with --census by size into run->census.
+void count_sample_rings(batch_run* run) {
+    cell_space* space = run->space;
+    compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
+    const ring_group_count rings =
+        run->census_stream != nullptr
+            ? count_ring_census(space, space->ring_marks, run->ring_groups.data(), run->ring_sizes.data(),
+                                &run->census)
+            : count_ring_groups(space, space->ring_marks, run->ring_groups.data());
+    run->counts.rings = rings.groups;
+    run->counts.ring_cells = rings.cells;
+}
+
 }  // namespace
 
 void count_sample(batch_run* run, int64_t generation, int first) {
@@ -144,38 +172,40 @@ void count_sample(batch_run* run, int64_t generation, int first) {
     counts->cycle_period = run->cycles ? run->finder.period : 0;
     const int64_t steps = run->steps_since_count;
     run->steps_since_count = 0;
-    if (!run->counts_wanted || (!first && steps == 0)) return;
-    if (first) {
-        counts->changed = 0;
-        count_states(space, space->cells, counts);
-    } else if (run->counts_follow && steps == 1) {
-        count_changes(space, space->cells, &space->memory, counts);
-    } else {
-        counts->changed = count_changed_cells(space, space->cells, &space->memory);
-        count_states(space, space->cells, counts);
+    if (!first && steps == 0) return;  // nothing moved since the last count: it holds
+    if (run->counts_wanted) {
+        if (first) {
+            counts->changed = 0;
+            count_states(space, space->cells, counts);
+        } else if (run->counts_follow && steps == 1) {
+            count_changes(space, space->cells, &space->memory, counts);
+        } else {
+            counts->changed = count_changed_cells(space, space->cells, &space->memory);
+            count_states(space, space->cells, counts);
+        }
     }
-    if (run->options->rings) {
-        compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
-        const ring_group_count rings = count_ring_groups(space, space->ring_marks, run->ring_groups.data());
-        counts->rings = rings.groups;
-        counts->ring_cells = rings.cells;
-    }
+    if ((run->options->rings && run->counts_wanted) || run->census_stream != nullptr) count_sample_rings(run);
 }
 
 void write_sample(batch_run* run, int64_t number, int last) {
     const sample_counts* counts = &run->counts;
     // Rows on standard output may share the terminal with the bar: it
     // steps aside for them and comes back at its next drawing.
-    if (run->stats_stream == stdout) clear_progress_bar(&run->bar);
+    if (run->stats_stream == stdout || run->census_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings, run->cycles);
     if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
+    if (run->census_stream != nullptr) write_census_rows(run->census_stream, counts->generation, run->census);
+    if (run->census_file.stream != nullptr && !end_partial_row(&run->census_file)) end_run(run);
     // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
     // SIGPIPE is ignored, the failed write ends it here, not at the end.
-    if (run->stats_stream == stdout && std::ferror(stdout)) {
+    if ((run->stats_stream == stdout || run->census_stream == stdout) && std::ferror(stdout)) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
     if (!run->options->plot_file.empty()) add_plot_sample(&run->series, number, counts, last);
+    if (!run->options->plot_file.empty() && run->census_stream != nullptr) {
+        add_census_sample(&run->census_plot, number, counts->generation, run->census, last);
+    }
     write_sample_files(run, counts->generation);
 }
 
@@ -193,13 +223,16 @@ namespace {
 void finish_outputs(batch_run* run) {
     clear_progress_bar(&run->bar);
     const batch_options* options = run->options;
-    if (run->stats_stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    if ((run->stats_stream == stdout || run->census_stream == stdout) &&
+        (std::fflush(stdout) != 0 || std::ferror(stdout))) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
     if (run->stats.stream != nullptr && !finish_partial_file(&run->stats)) end_run(run);
+    if (run->census_file.stream != nullptr && !finish_partial_file(&run->census_file)) end_run(run);
     if (!options->plot_file.empty()) {
-        const plot_settings settings = {make_plot_title(options), options->plot_log};
+        const plot_settings settings = {make_plot_title(options), options->plot_log,
+                                        run->census_stream != nullptr ? &run->census_plot : nullptr};
         if (!draw_count_plot(&run->series, &settings, options->plot_file.c_str())) end_run(run);
     }
     if (run->frames.descriptor >= 0) {
@@ -225,6 +258,7 @@ void set_up_run(batch_run* run, const batch_options* options) {
     run->options = options;
     run->space = nullptr;
     run->stats_stream = nullptr;
+    run->census_stream = nullptr;
     run->bar = {};
     run->done = 0;
     run->number = 0;

@@ -19,18 +19,24 @@
 #include "batch/state_picture.h"
 #include "space/cell_space.h"
 #include "space/cycle_finder.h"
+#include "space/ring_groups.h"
 #include "system/engine_error.h"
 
 // The state of a run, owned by run_batch for its whole length.
 struct batch_run {
     const batch_options* options;
     cell_space* space;                 // the engine's record, opened by run_batch
-    std::vector<int32_t> ring_groups;  // scratch of the ring count, W x H with --rings
+    std::vector<int32_t> ring_groups;  // scratch of the ring count, W x H with --rings or --census
+    std::vector<int32_t> ring_sizes;   // scratch of the census, W x H with --census
+    std::vector<ring_census_entry> census;  // the last sample's, with --census
     picture_rows picture;
     plot_series series;
     partial_file stats;                // the --stats file while it is written (NAME.partial)
     movie_frames frames;               // the --movie's frames, kept until the end
+    census_series census_plot;         // the plot's census panel, with --plot and --census
     FILE* stats_stream;                // where rows go, or nullptr
+    partial_file census_file;          // the --census file while it is written (NAME.partial)
+    FILE* census_stream;               // where census rows go, or nullptr
     int32_t last_row_only;             // 1: no output option; the last row goes to standard output
     int32_t counts_wanted;             // 1: samples are counted (statistics, plot or the last row)
     int32_t counts_follow;             // 1: every generation is counted, each from the one before

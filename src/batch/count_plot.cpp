@@ -2,7 +2,8 @@
 // like the pictures: on a dark page, the upper panel holds one line for
 // each state that occurs (plot_colours.h) and the rings as a dashed line on
 // their own axis at the right, with a legend; the lower panel the changed
-// cells. The only file that sees PLplot.
+// cells; with the census a third panel below them (census_plot.cpp), on
+// a taller page. The only file besides census_plot.cpp that sees PLplot.
 #include <plplot.h>
 
 #include <algorithm>
@@ -17,14 +18,35 @@ namespace {
 
 constexpr int PLOT_WIDTH = 1000;
 constexpr int PLOT_HEIGHT = 720;
+// The census panel's part of the page, added below the other two.
+constexpr int CENSUS_PANEL_HEIGHT = 360;
 // Colour map 0 entries: 0 background, 1 axes and text, 2 + s state s, and
-// the rings and changed cells after the states.
+// the rings, changed cells and the census panel's after the states.
 constexpr int BACKGROUND_INDEX = 0;
 constexpr int TEXT_INDEX = 1;
 constexpr int RINGS_INDEX = 2 + NUM_STATES;
 constexpr int CHANGED_INDEX = RINGS_INDEX + 1;
-constexpr int COLOUR_ENTRIES = CHANGED_INDEX + 1;
+constexpr int CENSUS_INDEX = CHANGED_INDEX + 1;
+constexpr int COLOUR_ENTRIES = CENSUS_INDEX + CENSUS_PLOT_COLOURS;
 constexpr int MAX_LEGEND = NUM_STATES + 1;
+
+// Where the panels stand on a page of height pixels: the census panel,
+// when there is one, takes the bottom and the others move up unchanged.
+struct page_layout {
+    int height;
+    double text_scale;  // letters of the size they have on the page without the census
+    double count_y0, count_y1, changed_y0, changed_y1, census_y0, census_y1, title_y;
+};
+
+// The layout with or without the census panel.
+page_layout lay_out_page(int with_census) {
+    const int extra = with_census ? CENSUS_PANEL_HEIGHT : 0;
+    const double height = PLOT_HEIGHT + extra;
+    auto at = [&](double pixels_above_bottom) { return (pixels_above_bottom + extra) / height; };
+    return {PLOT_HEIGHT + extra, PLOT_HEIGHT / height, at(0.38 * PLOT_HEIGHT), at(0.88 * PLOT_HEIGHT),
+            at(0.1 * PLOT_HEIGHT), at(0.3 * PLOT_HEIGHT), 0.1 * PLOT_HEIGHT / height,
+            (0.1 * PLOT_HEIGHT + 0.6 * CENSUS_PANEL_HEIGHT) / height, at(0.95 * PLOT_HEIGHT)};
+}
 
 // PLplot reads '#' as the start of an escape sequence; "##" is a '#'.
 std::string escape_text(const std::string& text) {
@@ -59,6 +81,7 @@ void set_colours() {
     }
     plscol0(RINGS_INDEX, PLOT_RINGS_RGB[0], PLOT_RINGS_RGB[1], PLOT_RINGS_RGB[2]);
     plscol0(CHANGED_INDEX, PLOT_CHANGED_RGB[0], PLOT_CHANGED_RGB[1], PLOT_CHANGED_RGB[2]);
+    set_census_colours(CENSUS_INDEX);
 }
 
 // Draws values over the generations in the current colour: on a log axis
@@ -121,14 +144,14 @@ void draw_legend(const plot_plan* plan) {
 }
 
 // The upper panel: the states that occur, and the rings on their own axis.
-void draw_count_panel(const plot_series* series, const plot_plan* plan, int log_scale) {
+void draw_count_panel(const plot_series* series, const plot_plan* plan, int log_scale, const page_layout* layout) {
     const double first = series->generations.front();
     const double last = std::max(series->generations.back(), first + 1);
     double top = 0;
     for (const plot_curve& curve : plan->legend) {
         if (curve.state > 0) top = std::max(top, find_largest(series->counts[curve.state]));
     }
-    plvpor(0.12, 0.76, 0.38, 0.88);
+    plvpor(0.12, 0.76, layout->count_y0, layout->count_y1);
     set_count_window(first, last, top, log_scale);
     plcol0(TEXT_INDEX);
     const char* y_box = log_scale ? (series->with_rings ? "bnstvl" : "bcnstvl") : (series->with_rings ? "bnstv" : "bcnstv");
@@ -157,10 +180,10 @@ void draw_count_panel(const plot_series* series, const plot_plan* plan, int log_
 }
 
 // The lower panel: the changed cells, over the same generations.
-void draw_changed_panel(const plot_series* series, const plot_plan* plan, int log_scale) {
+void draw_changed_panel(const plot_series* series, const plot_plan* plan, int log_scale, const page_layout* layout) {
     const double first = series->generations.front();
     const double last = std::max(series->generations.back(), first + 1);
-    plvpor(0.12, 0.76, 0.1, 0.3);
+    plvpor(0.12, 0.76, layout->changed_y0, layout->changed_y1);
     set_count_window(first, last, find_largest(series->changed), log_scale);
     plcol0(TEXT_INDEX);
     plbox("bcnst", 0, 0, log_scale ? "bcnstvl" : "bcnstv", 0, 0);
@@ -173,18 +196,27 @@ void draw_changed_panel(const plot_series* series, const plot_plan* plan, int lo
 }
 
 // Everything between plinit and plend.
-void draw_page(const plot_series* series, const plot_plan* plan, int log_scale) {
+void draw_page(const plot_series* series, const plot_settings* settings, const plot_plan* plan,
+               const page_layout* layout) {
     // Plain numbers on the axes up to ten digits, no common exponent.
     plsxax(10, 0);
     plsyax(10, 0);
-    draw_count_panel(series, plan, log_scale);
-    draw_changed_panel(series, plan, log_scale);
+    plschr(0.0, layout->text_scale);
+    draw_count_panel(series, plan, settings->log_scale, layout);
+    draw_changed_panel(series, plan, settings->log_scale, layout);
+    if (plan->with_census) {
+        const double first = series->generations.front();
+        const census_panel_place place = {0.12, 0.76, layout->census_y0, layout->census_y1,
+                                          first, std::max(series->generations.back(), first + 1),
+                                          CENSUS_INDEX, TEXT_INDEX, BACKGROUND_INDEX};
+        draw_census_panel(settings->census, plan->census, plan->census_label, plan->census_heading, &place);
+    }
     // The title over the whole page, so that long names still fit.
     plvpor(0.0, 1.0, 0.0, 1.0);
     plwind(0.0, 1.0, 0.0, 1.0);
     plcol0(TEXT_INDEX);
-    plschr(0.0, 0.85);
-    plptex(0.5, 0.95, 1.0, 0.0, 0.5, escape_text(plan->title).c_str());
+    plschr(0.0, 0.85 * layout->text_scale);
+    plptex(0.5, layout->title_y, 1.0, 0.0, 0.5, escape_text(plan->title).c_str());
 }
 
 }  // namespace
@@ -193,17 +225,18 @@ int draw_count_plot(const plot_series* series, const plot_settings* settings, co
     const plot_plan plan = plan_count_plot(series, settings);
     // PLplot draws into memory (its cairo memory device), on a page that
     // is given its background first, since that device paints none.
-    std::vector<uint8_t> page(static_cast<size_t>(PLOT_WIDTH) * PLOT_HEIGHT * 3);
+    const page_layout layout = lay_out_page(plan.with_census);
+    std::vector<uint8_t> page(static_cast<size_t>(PLOT_WIDTH) * layout.height * 3);
     for (size_t i = 0; i < page.size(); i += 3) {
         for (size_t c = 0; c < 3; ++c) page[i + c] = static_cast<uint8_t>(PLOT_BACKGROUND_RGB[c]);
     }
     plsdev("memcairo");
-    plsmem(PLOT_WIDTH, PLOT_HEIGHT, page.data());
+    plsmem(PLOT_WIDTH, layout.height, page.data());
     set_colours();
     plinit();
     pladv(0);
-    draw_page(series, &plan, settings->log_scale);
+    draw_page(series, settings, &plan, &layout);
     plend();
     std::vector<uint8_t> row(static_cast<size_t>(PLOT_WIDTH) * 3);
-    return write_png_file(file_name, PLOT_WIDTH, PLOT_HEIGHT, copy_page_row, page.data(), row.data());
+    return write_png_file(file_name, PLOT_WIDTH, layout.height, copy_page_row, page.data(), row.data());
 }

@@ -1,8 +1,9 @@
 // The plot of --plot: the counts of the states that occur in the run (and
 // the rings with --rings) over the sampled generations, and under them, on
-// an axis of its own, the cells that changed; drawn with PLplot's cairo
-// memory device and written as PNG. The samples are kept in a series of
-// fixed capacity: when it is full every other point is dropped and only
+// an axis of its own, the cells that changed; with --census a third panel
+// below, the ring groups by size (census_plot.h). Drawn with PLplot's
+// cairo memory device and written as PNG. The samples are kept in a series
+// of fixed capacity: when it is full every other point is dropped and only
 // every second sample after it is kept, so a run of any length plots in
 // bounded memory; the last sample is always kept. What the plot will show
 // (plan_count_plot) is decided apart from the drawing, so that tests can
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/census_plot.h"
 #include "space/sample_counts.h"
 
 struct plot_series {
@@ -30,6 +32,7 @@ struct plot_series {
 struct plot_settings {
     std::string title;  // the heading, as it is to be shown
     int32_t log_scale;  // 1: logarithmic count axes (--plot-log)
+    const census_series* census;  // the census panel's samples (--census), or nullptr for no panel
 };
 
 // One curve of the plot and its legend entry.
@@ -46,6 +49,10 @@ struct plot_plan {
     std::string changed_label;       // the left axis of the lower panel
     std::string generation_label;    // the shared horizontal axis
     std::string title;
+    int32_t with_census;                // 1: the census panel below the changed cells
+    std::vector<census_curve> census;   // its curves and legend, in the legend's order
+    std::string census_label;           // its left axis
+    std::string census_heading;         // the line above it
 };
 
 // Called once before the first sample; reserves all the storage.

@@ -66,5 +66,11 @@ plot_plan plan_count_plot(const plot_series* series, const plot_settings* settin
     plan.changed_label = settings->log_scale ? "changed (log)" : "changed";
     plan.generation_label = "generation";
     plan.title = settings->title;
+    plan.with_census = settings->census != nullptr;
+    if (plan.with_census) {
+        plan.census = plan_census_curves(settings->census);
+        plan.census_label = "ring groups";
+        plan.census_heading = "rings by size: the most common sizes";
+    }
     return plan;
 }
