@@ -87,7 +87,8 @@ done
 # Dependencies: dpkg-shlibdeps's (libc6 for one), and the two libraries
 # loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libpng16-16 libsdl2-2.0-0 plplot-driver-cairo; do
+for package in libc6 libpng16-16 libsdl2-2.0-0 plplot-driver-cairo 'libavcodec[0-9]+' 'libavformat[0-9]+' \
+    'libavutil[0-9]+' 'libswscale[0-9]+'; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package: $depends"
 done
 
@@ -121,6 +122,12 @@ header=generation,changed,state0,state1,state2,state3,state4,state5,state6,state
 rows=$(tail -n +2 "$scratch/stats.csv" 2>/dev/null | grep -cE '^[0-9]+(,[0-9]+){12}$' || true)
 [ "$rows" = 5 ] || fail "the batch run's CSV has $rows rows of generations 0 to 4, not 5"
 file "$scratch/plot.png" | grep -q 'PNG image data' || fail "the batch run wrote no PNG plot"
+
+# A movie: FFmpeg's libraries, loaded at run time, must be those that the
+# package's dependencies name.
+run_installed "$root/usr/bin/kessarin-batch" -q -n 4 --movie "$scratch/movie.mp4" ||
+    fail "kessarin-batch --movie ends with status $?: $(cat "$scratch/err")"
+file "$scratch/movie.mp4" | grep -qi 'MP4' || fail "the batch run wrote no MP4 movie"
 
 # MAN_DISABLE_SECCOMP: man-db's sandbox cannot start in some containers.
 for page in kessarin.1.gz kessarin-batch.1.gz; do

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the screenshots of the examples in docs/examples/ for the README's
-# "Examples" section. It builds nothing: it runs build/kessarin (make build
-# first) with the memory driver, which draws into memory and reads its
+# "Examples" section, and the plot and movie of docs/batch/ for its
+# "Experiments without a window". It builds nothing: it runs build/kessarin
+# (make build first) with the memory driver, which draws into memory and reads its
 # mouse and key events from a script; "shot FILE" lines in the script write
 # the screen as PNG. Run it from anywhere. KESSARIN_BINARY names another
-# binary than build/kessarin.
+# binary than build/kessarin; the plot and movie come from
+# build/kessarin-batch (make batch first), or KESSARIN_BATCH.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -59,3 +61,13 @@ batch="${KESSARIN_BATCH:-$root/build/kessarin-batch}"
 rm -f "$events.csv"
 
 ls -l "$shots"/*.png
+
+# The README's plot of the fountains and its movie of the default pair,
+# made by its own commands.
+batch="${KESSARIN_BATCH:-$root/build/kessarin-batch}"
+plots="$root/docs/batch"
+mkdir -p "$plots"
+(cd "$root/examples" && "$batch" -q -r fountains/rules -i fountains/pattern.img -n 400 \
+    --plot "$plots/fountains-plot.png")
+(cd "$root/examples" && "$batch" -q -n 400 --every 2 --label --movie "$plots/default.gif")
+ls -l "$plots"

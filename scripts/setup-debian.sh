@@ -33,6 +33,11 @@ batch_packages=(
     libcli11-dev      # the batch tool's option parser
     libplplot-dev     # the batch tool's plots
     plplot-driver-cairo  # PLplot's cairo devices, which draw those plots
+    zlib1g-dev        # deflated cells in checkpoints and the movie's kept frames
+    libavcodec-dev    # FFmpeg's encoders (libx264, libvpx-vp9, gif): the batch tool's --movie
+    libavformat-dev   # FFmpeg's MP4, WebM and GIF muxers
+    libavutil-dev     # FFmpeg's frames and options
+    libswscale-dev    # FFmpeg's colour conversion, RGB to the encoders' YUV
 )
 python_packages=(
     python3-dev       # Python's headers, for the module's extension
@@ -61,6 +66,7 @@ test_packages=(
     slurm-wlm         # Slurm: the sweep test starts a one-node Slurm of its own
     munge             # Slurm's authentication daemon, started by the same test
     man-db            # man: the man pages' reading test
+    ffmpeg            # ffmpeg and ffprobe: the movie test decodes the batch tool's movies
     gcc               # cc: the test of the installed library builds examples/c/count.c
 )
 fuzz_packages=(

@@ -76,6 +76,15 @@ TEST(BatchCommandLine, UsageErrorsEndWithStatus2AndAMessageNamingThem) {
         {{"--rings=false"}, "rings"},
         {{"--quiet=0"}, "quiet"},
         {{"-s", "2000000x2000", "--png", "g%d.png", "--cell", "2000"}, "--cell"},
+        {{"--movie", "m.avi"}, "--movie: \"m.avi\" does not end in .mp4, .webm or .gif"},
+        {{"--movie", "m.gif", "--cell", "100"}, "--cell: movie frames of more than 16384 pixels"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--resume"}, "--resume needs --checkpoint"},
+        {{"--checkpoint-every", "10"}, "--checkpoint-every needs --checkpoint"},
+        {{"--checkpoint", "c", "--checkpoint-every", "0"}, "--checkpoint-every"},
+        {{"--checkpoint="}, "--checkpoint"},
+        {{"--checkpoint", "c", "--census", "c.csv"}, "--checkpoint cannot be used with --census"},
+        {{"--label=1"}, "label"},
     };
     default_folder folder;
     for (const auto& c : cases) {

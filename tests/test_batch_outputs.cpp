@@ -352,33 +352,36 @@ TEST(BatchOutputs, ANameBeyondTheLongestPathIsRefusedBeforeAnySample) {
     EXPECT_EQ(entries, 0) << "files were written into the deepest folder";
 }
 
-// Another run saving the same statistics file replaces it between the
-// writer's look at the name and its open: the writer looks again and
-// saves, as it would have a moment later, instead of giving up.
+// Another run saving the same image file replaces it between the writer's
+// look at the name and its open: the writer looks again and saves, as it
+// would have a moment later, instead of giving up. (The statistics are
+// renamed into place at the end and never opened under their name.)
 TEST(BatchOutputs, ANameReplacedDuringItsOpenIsOpenedAgain) {
     scratch_folder folder;
-    write_file(folder.file("s.csv"), "an older table\n");
-    write_file(folder.file("other.csv"), "another run's table\n");
+    write_file(folder.file("g3.img"), "an older image\n");
+    write_file(folder.file("other.img"), "another run's image\n");
     std::vector<std::pair<std::string, std::string>> environment = get_batch_environment();
     environment.push_back({"LD_PRELOAD", KESSARIN_REPLACE_ON_OPEN});
-    environment.push_back({"KESSARIN_REPLACE_ON_OPEN", "s.csv"});
-    environment.push_back({"KESSARIN_REPLACE_WITH", "other.csv"});
+    environment.push_back({"KESSARIN_REPLACE_ON_OPEN", "g3.img"});
+    environment.push_back({"KESSARIN_REPLACE_WITH", "other.img"});
 #ifdef KESSARIN_SANITIZED
     environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});  // the runtime is not first
 #endif
     program_result result = run_binary(KESSARIN_BATCH_BINARY,
                                        {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n", "3",
-                                        "--stats", "s.csv"},
+                                        "--every", "3", "--save", "g%d.img"},
                                        "", environment, folder.path);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(folder.list(), std::vector<std::string>{"s.csv"}) << "the other file was not renamed over s.csv";
-    EXPECT_EQ(split_lines(read_file(folder.file("s.csv"))).size(), 5u);
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"g0.img", "g3.img"}))
+        << "the other file was not renamed over g3.img";
+    EXPECT_EQ(split_lines(read_file(folder.file("g3.img"))).size(), 200u);
 }
 
 // A run stopped by a signal while its statistics and plot are under way:
-// neither is left, whatever the signal.
-TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
+// no plot and no statistics file are left, whatever the signal, but the
+// rows so far, whole, in s.csv.partial.
+TEST(BatchOutputs, AnInterruptedRunLeavesOnlyTheWholeRowsSoFar) {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         scratch_folder folder;
         pid_t child = fork();
@@ -390,12 +393,21 @@ TEST(BatchOutputs, AnInterruptedRunLeavesNoPartialFile) {
                   "300x300", "-n", "100000000", "--stats", "s.csv", "--plot", "plot.png", nullptr);
             _exit(127);
         }
-        usleep(300000);  // the run is under way, its rows being written
+        usleep(1500000);  // the run is under way, its rows written once a second
         kill(child, signal_number);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
-        EXPECT_EQ(folder.list(), std::vector<std::string>{}) << "signal " << signal_number;
+        EXPECT_EQ(folder.list(), std::vector<std::string>{"s.csv.partial"}) << "signal " << signal_number;
+        const std::string rows = read_file(folder.file("s.csv.partial"));
+        ASSERT_FALSE(rows.empty()) << "signal " << signal_number;
+        EXPECT_EQ(rows.back(), '\n');
+        std::vector<std::string> lines = split_lines(rows);
+        EXPECT_EQ(lines[0], "generation,changed,state0,state1,state2,state3,state4,state5,state6,state7,state8");
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_EQ(read_row(lines[i]).size(), 11u) << lines[i];
+            EXPECT_EQ(read_row(lines[i])[0], static_cast<int64_t>(i - 1));
+        }
     }
 }
 

@@ -15,10 +15,13 @@
 # Slurm array, the array task). Options after -- go to kessarin-batch after
 # the job file's own; kessarin-batch runs inside the run's folder, so that
 # relative names of --save, --png and --plot land there. The folder appears
-# whole or not at all: the run is made in a temporary folder beside it and
-# renamed when it succeeds. A failed run leaves RESULTS/run-RRRR.failed
+# whole or not at all: the run is made in RESULTS/run-RRRR.making beside it
+# and renamed when it succeeds. A failed run leaves RESULTS/run-RRRR.failed
 # instead, its message is written to standard error, and the status is
-# kessarin-batch's.
+# kessarin-batch's. kessarin-batch keeps a checkpoint in the making folder
+# (--checkpoint, written when a signal ends it, as a scheduler's time limit
+# or pre-emption does): a run stopped so keeps that folder, and the next
+# run-one.sh of the same run goes on from the checkpoint (--resume).
 #
 # A run is never made twice by mistake: when its folder holds the same run
 # finished (the same job file values and options), it is kept and the
@@ -27,8 +30,10 @@
 # 1. Only -f replaces it. RUN is read as a decimal number, leading zeros
 # and all (010 is run 10).
 #
-# SIGTERM, SIGINT or SIGHUP stop kessarin-batch too; the unfinished run is
-# thrown away (no folder is left for it) and the status is 128 + the signal.
+# SIGTERM, SIGINT or SIGHUP stop kessarin-batch too, and the status is 128 +
+# the signal; the unfinished run's making folder stays when kessarin-batch
+# wrote its checkpoint (and run-one.sh resumes it), and is thrown away
+# otherwise.
 #
 # kessarin-batch is $KESSARIN_BATCH when set, else the one on PATH, else the
 # one in this repository's build/ folder.
@@ -57,7 +62,13 @@ fi
 mkdir -p "$results"
 folder=$(run_folder "$results" "$run")
 params=$(write_csv_row run "${job_names[@]}"; write_csv_row "$run" "${job_values[@]}")
-command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet)
+checkpoint=checkpoint.ckpt
+# kessarin-batch keeps no checkpoint of a run that looks for cycles.
+checkpoint_options=(--checkpoint="$checkpoint" --resume)
+for option in "${batch_options[@]}"; do
+  case $option in --find-cycles | --until-cycle) checkpoint_options=() ;; esac
+done
+command=("$batch" "${job_options[@]}" "${batch_options[@]}" --stats=stats.csv --quiet "${checkpoint_options[@]}")
 command_text=$(printf '%q ' "${command[@]}" | sed 's/ $//')
 
 # A folder of this run that is there already: kept unless -f.
@@ -70,10 +81,14 @@ if [ $replace -eq 0 ] && [ -e "$folder" ]; then
   exit 1
 fi
 
-work=$(mktemp -d "$folder.making.XXXXXX")
-chmod "$(umask -S)" "$work"  # mktemp makes it private; the results are not
-trap 'rm -rf "$work"' EXIT
-# A signal stops the run too, waits for it to end, and leaves no folder.
+work="$folder.making"
+# A making folder without a checkpoint is what an earlier run left when it
+# was killed before one: it starts again.
+[ -e "$work/$checkpoint" ] || rm -rf "$work"
+mkdir -p "$work"
+trap '[ -e "$work/$checkpoint" ] || rm -rf "$work"' EXIT
+# A signal stops the run too and waits for it to end: its making folder
+# stays when kessarin-batch wrote a checkpoint, and goes otherwise.
 running=0
 stop_run() {
   trap - TERM INT HUP
@@ -111,6 +126,10 @@ if [ $status -eq 0 ] && [ ! -s "$work/stats.csv" ]; then
   status=1
 fi
 
+if [ $status -gt 128 ] && [ -e "$work/$checkpoint" ]; then
+  echo "kessarin-sweep: run $run was stopped by a signal; its checkpoint is in \"$work\", and run-one.sh resumes it." >&2
+  exit $status
+fi
 trap '' TERM INT HUP  # the folder is put in place whole
 rm -rf "$folder" "$folder.failed"
 if [ $status -eq 0 ]; then

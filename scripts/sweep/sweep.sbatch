@@ -17,9 +17,19 @@
 #
 #   sbatch --dependency=afterany:ARRAY_JOB_ID --wrap "scripts/sweep/summarize.sh JOBS RESULTS"
 #
+# A task that meets its time limit or is pre-empted goes on where it
+# stopped: two minutes before the limit Slurm sends this script SIGUSR1
+# (--signal), which requeues the task; Slurm then ends it with SIGTERM,
+# kessarin-batch writes its checkpoint and ends, and the task, started
+# again (--requeue also lets a pre-empted task be requeued), resumes the
+# run from the checkpoint in its making folder (run-one.sh).
+#
 #SBATCH --job-name=kessarin-sweep
 #SBATCH --output=kessarin-sweep-%A_%a.out
 #SBATCH --cpus-per-task=1
+#SBATCH --signal=B:USR1@120
+#SBATCH --requeue
+#SBATCH --open-mode=append
 set -euo pipefail
 
 sweep_dir=${KESSARIN_SWEEP_DIR:-${SLURM_SUBMIT_DIR:-.}/scripts/sweep}
@@ -43,5 +53,15 @@ job_file=$1 results=$2
 shift 2
 read_batch_options "$@"
 echo "kessarin-sweep: run $SLURM_ARRAY_TASK_ID of $job_file on $(hostname) (job ${SLURM_ARRAY_JOB_ID:-?}_$SLURM_ARRAY_TASK_ID)"
-exec "$sweep_dir/run-one.sh" "${replace[@]}" "$job_file" "$SLURM_ARRAY_TASK_ID" "$results" -- \
-  "--threads=${SLURM_CPUS_PER_TASK:-1}" "${batch_options[@]}"
+# The run in the background, so that the signal's trap runs at once.
+trap 'echo "kessarin-sweep: the time limit is near: task requeued, to resume from its checkpoint."
+      scontrol requeue "$SLURM_JOB_ID"' USR1
+"$sweep_dir/run-one.sh" "${replace[@]}" "$job_file" "$SLURM_ARRAY_TASK_ID" "$results" -- \
+  "--threads=${SLURM_CPUS_PER_TASK:-1}" "${batch_options[@]}" &
+run_pid=$!
+status=0
+while :; do
+  wait "$run_pid" && status=0 || status=$?
+  kill -0 "$run_pid" 2>/dev/null || break  # a trap ended the wait, not the run
+done
+exit $status

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "batch/batch_help.h"
+#include "batch/movie_file.h"
 #include "batch/stats_table.h"
 #include "terminal/console.h"
 #include "system/machine.h"
@@ -35,9 +36,13 @@ constexpr int64_t MAX_THREADS = CPU_SETSIZE;
 
 // The options as CLI11 gives them: text, checked afterwards.
 struct option_texts {
-    std::string random, region, seed, space, begin, generations, threads, every, save, png, cell;
+    std::string random, region, seed, space, begin, generations, threads, every, save, png, cell, fps,
+        checkpoint_every;
     bool rings = false;  // the switches: given or not, and no value of their own
     bool quiet = false;
+    bool plot_log = false;
+    bool label = false;
+    bool resume = false;
     bool find_cycles = false;
     bool until_cycle = false;
 };
@@ -136,10 +141,30 @@ void check_combinations(const batch_options* options, const CLI::App& app) {
     if (options->region_width > options->space_width || options->region_height > options->space_height) {
         end_with_usage_error("--region: larger than the space");
     }
-    if (!options->png_pattern.text.empty() &&
+    if (options->resume && options->checkpoint_file.empty()) end_with_usage_error("--resume needs --checkpoint");
+    // A checkpoint keeps no cycle finder yet: a resumed run would not jump
+    // where the uninterrupted one does.
+    if (!options->checkpoint_file.empty() && (options->find_cycles || options->until_cycle)) {
+        end_with_usage_error("--checkpoint cannot be used with --find-cycles or --until-cycle");
+    }
+    // A checkpoint keeps no census series: a resumed run's census and plot
+    // would lack the samples before it.
+    if (!options->checkpoint_file.empty() && !options->census_file.empty()) {
+        end_with_usage_error("--checkpoint cannot be used with --census");
+    }
+    if (options->checkpoint_every > 0 && options->checkpoint_file.empty()) {
+        end_with_usage_error("--checkpoint-every needs --checkpoint");
+    }
+    if ((!options->png_pattern.text.empty() || !options->movie_file.empty()) &&
         (static_cast<int64_t>(options->space_width) * options->cell_pixels > MAX_PICTURE_SIDE ||
          static_cast<int64_t>(options->space_height) * options->cell_pixels > MAX_PICTURE_SIDE)) {
         end_with_usage_error("--cell: pictures of more than 2147483647 pixels a side cannot be written");
+    }
+    if (!options->movie_file.empty() &&
+        (static_cast<int64_t>(options->space_width) * options->cell_pixels > MAX_MOVIE_SIDE ||
+         static_cast<int64_t>(options->space_height) * options->cell_pixels > MAX_MOVIE_SIDE)) {
+        end_with_usage_error("--cell: movie frames of more than " + std::to_string(MAX_MOVIE_SIDE) +
+                             " pixels a side cannot be encoded");
     }
     check_space_size(options);
 }
@@ -179,9 +204,22 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
     app->add_option("--save", texts->save, "image file of every sample, e.g. out/g%06d.img; RLE when it ends in .rle")
         ->type_name("PATTERN");
     app->add_option("--png", texts->png, "PNG picture of every sample, e.g. out/g%06d.png")->type_name("PATTERN");
-    app->add_option("--cell", texts->cell, "pixels a side of a cell in --png pictures (default 2)")->type_name("P");
-    app->add_option("--plot", options->plot_file, "PNG plot of the counts of states 1 to 8 over the samples")
+    app->add_option("--cell", texts->cell, "pixels a side of a cell in --png pictures and --movie frames (default 2)")->type_name("P");
+    app->add_option("--plot", options->plot_file, "PNG plot of the counts of the states that occur, and the changed cells")
         ->type_name("FILE");
+    app->add_flag("--plot-log", texts->plot_log, "logarithmic count axes on the plot")->disable_flag_override();
+    app->add_flag("--label", texts->label, "the generation written into each picture and movie frame")
+        ->disable_flag_override();
+    app->add_option("--movie", options->movie_file, MOVIE_HELP)->type_name("FILE");
+    app->add_option("--fps", texts->fps, "frames a second of the movie (default 25)")->type_name("N");
+    app->add_option("--checkpoint", options->checkpoint_file,
+                    "keep the state needed to go on in FILE, on a signal and every --checkpoint-every")
+        ->type_name("FILE");
+    app->add_option("--checkpoint-every", texts->checkpoint_every,
+                    "generations between checkpoints (default: only on a signal)")
+        ->type_name("K");
+    app->add_flag("--resume", texts->resume, "go on from the --checkpoint file when it exists")
+        ->disable_flag_override();
     app->add_flag("-q,--quiet", texts->quiet, "no progress bar")->disable_flag_override();
     app->add_flag("--find-cycles", texts->find_cycles,
                   "find a repeat of an earlier generation and skip the repeats; adds cycle_start and cycle_period")
@@ -197,6 +235,20 @@ void declare_options(CLI::App* app, batch_options* options, option_texts* texts)
 void read_texts(batch_options* options, const option_texts* texts, const CLI::App& app) {
     options->rings = texts->rings;
     options->quiet = texts->quiet;
+    options->plot_log = texts->plot_log;
+    options->label = texts->label;
+    options->resume = texts->resume;
+    if (app.count("--fps") > 0) options->fps = static_cast<int32_t>(read_number("--fps", texts->fps, 1, 1000));
+    if (app.count("--checkpoint-every") > 0) {
+        options->checkpoint_every = read_number("--checkpoint-every", texts->checkpoint_every, 1, INT64_MAX);
+    }
+    if (app.count("--movie") > 0) {
+        std::string wrong = check_movie_name(options->movie_file);
+        if (!wrong.empty()) end_with_usage_error("--movie: " + wrong);
+    }
+    if (app.count("--checkpoint") > 0 && options->checkpoint_file.empty()) {
+        end_with_usage_error("--checkpoint: an empty file name");
+    }
     options->find_cycles = texts->find_cycles;
     options->until_cycle = texts->until_cycle;
     if (app.count("--random") > 0) {

@@ -32,6 +32,13 @@ struct batch_options {
     name_pattern png_pattern;   // empty text: no pictures
     int32_t cell_pixels = 2;    // block size of the pictures
     std::string plot_file;      // empty: no plot
+    int32_t plot_log = 0;       // 1: logarithmic count axes on the plot
+    int32_t label = 0;          // 1: the generation written into pictures and movie frames
+    std::string movie_file;     // empty: no movie; .mp4, .webm or .gif
+    int32_t fps = 25;           // frames a second of the movie
+    std::string checkpoint_file;   // empty: no checkpoints
+    int64_t checkpoint_every = 0;  // generations between checkpoints; 0: only on a signal
+    int32_t resume = 0;            // 1: go on from the checkpoint when it exists
     int32_t quiet = 0;          // 1: no progress bar
     int32_t find_cycles = 0;    // 1: a repeat is looked for and jumped over (--find-cycles)
     int32_t until_cycle = 0;    // 1: a repeat is looked for and ends the run (--until-cycle)

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "batch/checkpoint.h"
+#include "batch/checkpoint_signals.h"
+#include "batch/plot_title.h"
 #include "batch/census_table.h"
 #include "batch/stats_table.h"
-#include "batch/valid_utf8.h"
 #include "images/image_file.h"
 #include "images/rle_file.h"
 #include "rules/rule_table.h"
@@ -19,16 +21,20 @@
 #include "space/random_fill.h"
 #include "space/ring_groups.h"
 #include "space/step_team.h"
-#include "terminal/console.h"
+#include "system/removal_on_signal.h"
 #include "system/text_file.h"
+#include "terminal/console.h"
 
 namespace {
 
-// Ends a run that cannot go on: no temporary file is left, status 1.
+// Ends a run that cannot go on: no temporary file is left, status 1. With
+// --checkpoint the statistics so far and the frames stay for --resume.
 [[noreturn]] void end_run(batch_run* run) {
     clear_progress_bar(&run->bar);
-    abandon_output_file(&run->stats);
-    abandon_output_file(&run->census_file);
+    const int keep = !run->options->checkpoint_file.empty();
+    abandon_partial_file(&run->stats, !keep);
+    abandon_partial_file(&run->census_file, 1);  // never with --checkpoint
+    close_movie_frames(&run->frames, !keep);
     end_process(1);
 }
 
@@ -73,40 +79,55 @@ void check_pattern_folder(const name_pattern* pattern, batch_run* run) {
 }
 
 // Every output is found writable, as far as can be known, before the
-// first generation; the statistics file is opened.
-void prepare_outputs(batch_run* run) {
+// first generation; the statistics file and the movie's frames are
+// opened, new or, after a checkpoint, cut back to where it left them.
+void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
     const batch_options* options = run->options;
     check_pattern_folder(&options->save_pattern, run);
     check_pattern_folder(&options->png_pattern, run);
-    if (!options->plot_file.empty() && !check_folder_of(options->plot_file.c_str(), options->plot_file.c_str())) {
-        end_run(run);
+    for (const std::string* file : {&options->plot_file, &options->movie_file, &options->checkpoint_file}) {
+        if (!file->empty() && !check_folder_of(file->c_str(), file->c_str())) end_run(run);
     }
     if (options->stats_file == "-") {
         run->stats_stream = stdout;
     } else if (!options->stats_file.empty()) {
-        if (!open_output_file(options->stats_file.c_str(), &run->stats)) end_run(run);
+        if (!open_partial_file(&run->stats, options->stats_file.c_str(), progress->stats_length)) end_run(run);
         run->stats_stream = run->stats.stream;
     }
     if (options->census_file == "-") {
         run->census_stream = stdout;
     } else if (!options->census_file.empty()) {
-        if (!open_output_file(options->census_file.c_str(), &run->census_file)) end_run(run);
+        if (!open_partial_file(&run->census_file, options->census_file.c_str(), -1)) end_run(run);
         run->census_stream = run->census_file.stream;
     }
+    if (!options->movie_file.empty()) {
+        const std::string store = options->checkpoint_file.empty() ? "" : get_frames_file_name(options->checkpoint_file);
+        if (!open_movie_frames(&run->frames, store, options->movie_file.c_str(), progress->frames_length,
+                               progress->frames_count)) {
+            end_run(run);
+        }
+    }
     run->last_row_only = options->stats_file.empty() && options->census_file.empty() &&
-                         options->save_pattern.text.empty() &&
-                         options->png_pattern.text.empty() && options->plot_file.empty();
+                         options->save_pattern.text.empty() && options->png_pattern.text.empty() &&
+                         options->plot_file.empty() && options->movie_file.empty();
     run->counts_wanted = run->stats_stream != nullptr || !options->plot_file.empty() || run->last_row_only;
     // Sampling every generation, the counts move on with the changed cells
     // alone; the last row alone is counted whole.
     run->counts_follow = run->counts_wanted && options->every == 1 && !run->last_row_only;
-    if (!options->png_pattern.text.empty()) set_up_picture_rows(run->space, options->cell_pixels, &run->picture);
-    if (!options->plot_file.empty()) set_up_plot_series(&run->series, options->rings);
+    if (!options->png_pattern.text.empty() || !options->movie_file.empty()) {
+        set_up_picture_rows(run->space, options->cell_pixels, options->label, &run->picture);
+    }
     const size_t plane = static_cast<size_t>(run->space->space_width) * run->space->space_height;
     if (options->rings || run->census_stream != nullptr) run->ring_groups.assign(plane, 0);
     if (run->census_stream != nullptr) run->ring_sizes.assign(plane, 0);
-    if (run->stats_stream != nullptr) write_stats_header(run->stats_stream, options->rings, run->cycles);
-    if (run->census_stream != nullptr) write_census_header(run->census_stream);
+    if (run->stats_stream != nullptr && !progress->resumed) {
+        write_stats_header(run->stats_stream, options->rings, run->cycles);
+        if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
+    }
+    if (run->census_stream != nullptr) {
+        write_census_header(run->census_stream);
+        if (run->census_file.stream != nullptr && !end_partial_row(&run->census_file)) end_run(run);
+    }
 }
 
 // The image file and picture of a sample, by their names.
@@ -120,7 +141,10 @@ void write_sample_files(batch_run* run, int64_t generation) {
     }
     if (!options->png_pattern.text.empty()) {
         format_sample_name(&options->png_pattern, generation, name);
-        if (!write_state_picture(run->space, run->space->cells, &run->picture, name)) end_run(run);
+        if (!write_state_picture(run->space, run->space->cells, &run->picture, generation, name)) end_run(run);
+    }
+    if (run->frames.descriptor >= 0 && !add_movie_frames(&run->frames, run->space, run->space->cells, generation)) {
+        end_run(run);
     }
 }
 
@@ -169,7 +193,9 @@ void write_sample(batch_run* run, int64_t number, int last) {
     // steps aside for them and comes back at its next drawing.
     if (run->stats_stream == stdout || run->census_stream == stdout) clear_progress_bar(&run->bar);
     if (run->stats_stream != nullptr) write_stats_row(run->stats_stream, counts, run->options->rings, run->cycles);
+    if (run->stats.stream != nullptr && !end_partial_row(&run->stats)) end_run(run);
     if (run->census_stream != nullptr) write_census_rows(run->census_stream, counts->generation, run->census);
+    if (run->census_file.stream != nullptr && !end_partial_row(&run->census_file)) end_run(run);
     // A closed pipe ends the run by SIGPIPE, as it ends a filter; where
     // SIGPIPE is ignored, the failed write ends it here, not at the end.
     if ((run->stats_stream == stdout || run->census_stream == stdout) && std::ferror(stdout)) {
@@ -190,33 +216,32 @@ void step_run(batch_run* run) {
 
 namespace {
 
-// The plot's heading: the rule file and the images, or the density and
-// seed of the random fill; valid UTF-8 whatever bytes the names hold.
-std::string make_plot_title(const batch_options* options) {
-    std::string title = "rule " + make_valid_utf8(options->rule_file);
-    if (!options->random_fill) return title + ", images " + make_valid_utf8(options->image_files);
-    char fill[96];
-    std::snprintf(fill, sizeof fill, ", random %g, seed %llu", options->density,
-                  static_cast<unsigned long long>(options->seed));
-    return title + fill;
-}
-
-// What is left after the last generation: the files put in place, the
-// plot drawn, the last row where no output was asked for.
+// What is left after the last generation: the statistics put under their
+// name, the plot drawn, the movie encoded, the checkpoint removed, the
+// last row where no output was asked for. A signal meanwhile is only
+// noted (with --checkpoint): the run is complete when it ends.
 void finish_outputs(batch_run* run) {
     clear_progress_bar(&run->bar);
+    const batch_options* options = run->options;
     if ((run->stats_stream == stdout || run->census_stream == stdout) &&
         (std::fflush(stdout) != 0 || std::ferror(stdout))) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
-    if (run->stats.stream != nullptr && !finish_output_file(&run->stats)) end_run(run);
-    if (run->census_file.stream != nullptr && !finish_output_file(&run->census_file)) end_run(run);
-    if (!run->options->plot_file.empty() &&
-        !draw_count_plot(&run->series, run->census_stream != nullptr ? &run->census_plot : nullptr,
-                         make_plot_title(run->options), run->options->plot_file.c_str())) {
-        end_run(run);
+    if (run->stats.stream != nullptr && !finish_partial_file(&run->stats)) end_run(run);
+    if (run->census_file.stream != nullptr && !finish_partial_file(&run->census_file)) end_run(run);
+    if (!options->plot_file.empty()) {
+        const plot_settings settings = {make_plot_title(options), options->plot_log,
+                                        run->census_stream != nullptr ? &run->census_plot : nullptr};
+        if (!draw_count_plot(&run->series, &settings, options->plot_file.c_str())) end_run(run);
     }
+    if (run->frames.descriptor >= 0) {
+        if (!encode_movie_frames(&run->frames, run->space, &run->picture, options->movie_file.c_str(), options->fps)) {
+            end_run(run);
+        }
+        close_movie_frames(&run->frames, 1);
+    }
+    if (!options->checkpoint_file.empty()) std::remove(options->checkpoint_file.c_str());
     if (run->last_row_only) {
         write_stats_header(stdout, run->options->rings, run->cycles);
         write_stats_row(stdout, &run->counts, run->options->rings, run->cycles);
@@ -232,14 +257,15 @@ void finish_outputs(batch_run* run) {
 void set_up_run(batch_run* run, const batch_options* options) {
     run->options = options;
     run->space = nullptr;
-    run->stats = {};
     run->stats_stream = nullptr;
-    run->census_file = {};
     run->census_stream = nullptr;
     run->bar = {};
+    run->done = 0;
+    run->number = 0;
     run->counts = {};
     run->steps_since_count = 0;
     run->cycles = options->find_cycles || options->until_cycle;
+    set_up_plot_series(&run->series, options->rings);
     // The exported table and the RLE files of one run name the same rule,
     // so that a viewer finds the table by the name in the header.
     run->rle_rule_name = options->export_rule_file.empty()
@@ -260,6 +286,21 @@ void export_rule(batch_run* run) {
 
 }  // namespace
 
+void keep_checkpoint(batch_run* run) {
+    const int signal_number = take_ending_signal();
+    const int64_t every = run->options->checkpoint_every;
+    if (signal_number == 0 && (every == 0 || run->done % every != 0)) return;
+    clear_progress_bar(&run->bar);
+    if (run->stats_stream == stdout) std::fflush(stdout);
+    if (!write_checkpoint(run)) end_run(run);
+    if (signal_number == 0) return;
+    abandon_partial_file(&run->stats, 0);
+    close_movie_frames(&run->frames, 0);
+    end_by_signal(signal_number);
+    end_process(1);
+}
+
+
 int save_sample_image(batch_run* run, const char* name, engine_error* error) {
     const cell_space* space = run->space;
     if (!is_rle_file_name(run->options->save_pattern.text.c_str())) {
@@ -273,6 +314,9 @@ int save_sample_image(batch_run* run, const char* name, engine_error* error) {
 void run_batch(const batch_options* options) {
     batch_run run;
     set_up_run(&run, options);
+    // From here on, a signal is only noted: the checkpoint after the first
+    // generation is written before the run ends by it.
+    if (!options->checkpoint_file.empty()) catch_ending_signals();
     engine_error error;
     run.space = open_cell_space(options->space_width, options->space_height, 1, &error);
     if (run.space == nullptr) end_on_engine_error(&error);
@@ -282,12 +326,24 @@ void run_batch(const batch_options* options) {
         export_rule(&run);  // the table alone: no image is read, nothing else written
         end_process(0);
     }
-    make_first_generation(&run);
-    prepare_outputs(&run);
+    checkpoint_progress progress;
+    const int resumed = options->resume && read_checkpoint(&run, &progress);
+    if (resumed) {
+        forget_step_memory(&run.space->memory);  // the cells came from the file: every tile is computed
+    } else {
+        make_first_generation(&run);
+    }
+    prepare_outputs(&run, &progress);
     if (!options->export_rule_file.empty()) export_rule(&run);
+    // The team's threads are made with the ending signals blocked, so
+    // that only this thread takes them: where it holds them (a write of
+    // whole rows) they wait.
+    const sigset_t signals = hold_ending_signals();
     if (!set_cell_space_threads(run.space, options->threads, &error)) end_run_on_error(&run, &error);
+    release_ending_signals(&signals);
     start_progress_bar(&run.bar, options->quiet, options->begin, options->generations);
 
+    run.resumed = resumed;
     run_generations(&run);
     finish_outputs(&run);
     close_cell_space(run.space);

@@ -11,7 +11,9 @@
 
 #include "batch/batch_options.h"
 #include "batch/count_plot.h"
+#include "batch/movie_frames.h"
 #include "batch/output_file.h"
+#include "batch/partial_file.h"
 #include "batch/progress_bar.h"
 #include "space/sample_counts.h"
 #include "batch/state_picture.h"
@@ -29,20 +31,24 @@ struct batch_run {
     std::vector<ring_census_entry> census;  // the last sample's, with --census
     picture_rows picture;
     plot_series series;
+    partial_file stats;                // the --stats file while it is written (NAME.partial)
+    movie_frames frames;               // the --movie's frames, kept until the end
     census_series census_plot;         // the plot's census panel, with --plot and --census
-    output_file stats;                 // the --stats file while it is written
     FILE* stats_stream;                // where rows go, or nullptr
-    output_file census_file;           // the --census file while it is written
+    partial_file census_file;          // the --census file while it is written (NAME.partial)
     FILE* census_stream;               // where census rows go, or nullptr
     int32_t last_row_only;             // 1: no output option; the last row goes to standard output
     int32_t counts_wanted;             // 1: samples are counted (statistics, plot or the last row)
     int32_t counts_follow;             // 1: every generation is counted, each from the one before
     sample_counts counts;              // the last sample
+    int32_t resumed;                   // 1: the run goes on from a checkpoint (done, number)
     int64_t steps_since_count;         // generations computed since counts was counted
     int32_t cycles;                    // 1: repeats are looked for (--find-cycles, --until-cycle)
     cycle_finder finder;               // with cycles: the hashes of the generations so far
     plane_hash hash;                   //   and the current generation's
     progress_bar bar;
+    int64_t done;                      // generations computed so far
+    int64_t number;                    // samples taken so far
     std::string rle_rule_name;   // NAME of the rule item of saved RLE files
     std::string rule_base_name;  // the rule file without its folders
 };
@@ -73,6 +79,11 @@ void step_run(batch_run* run);
 // same samples as a run that computes every generation. Defined in
 // generation_loop.cpp.
 void run_generations(batch_run* run);
+
+// Called after each generation of a run with --checkpoint, with run->done
+// and run->number up to date: the checkpoint every --checkpoint-every
+// generations, and on a signal, after which the run ends by that signal.
+void keep_checkpoint(batch_run* run);
 
 // Writes the current generation under name: as the save command does, or
 // as RLE when the --save pattern ends in ".rle". Returns 1 when written, 0

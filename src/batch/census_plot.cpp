@@ -92,15 +92,17 @@ void set_census_colours(int first_colour) {
     }
 }
 
-void draw_census_panel(const census_series* series, double x0, double x1, double y0, double y1, double first,
-                       double last, int first_colour, int text_colour, int background_colour) {
-    const std::vector<census_curve> curves = plan_census_curves(series);
+void draw_census_panel(const census_series* series, const std::vector<census_curve>& curves, const std::string& label,
+                       const std::string& heading, const census_panel_place* place) {
     const int points = static_cast<int>(series->generations.size());
-    plvpor(x0, x1, y0, y1);
-    plwind(first, last, 0, find_top(curves) * 1.05);
+    const int text_colour = place->text_colour;
+    plvpor(place->x0, place->x1, place->y0, place->y1);
+    plwind(place->first, place->last, 0, find_top(curves) * 1.05);
     plcol0(text_colour);
     plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-    pllab("generation", "ring groups", "rings by size: the most common sizes");
+    plmtex("l", 6.2, 0.5, 0.5, label.c_str());
+    plmtex("t", 1.0, 0.5, 0.5, heading.c_str());
+    plmtex("b", 3.0, 0.5, 0.5, "generation");
     plwidth(2.0);
     int options[CENSUS_PLOT_COLOURS], colours[CENSUS_PLOT_COLOURS], styles[CENSUS_PLOT_COLOURS];
     int text_colours[CENSUS_PLOT_COLOURS], zero[CENSUS_PLOT_COLOURS] = {};
@@ -108,7 +110,7 @@ void draw_census_panel(const census_series* series, double x0, double x1, double
     const char* texts[CENSUS_PLOT_COLOURS];
     const int entries = static_cast<int>(curves.size());
     for (int i = 0; i < entries; ++i) {
-        const int colour = first_colour + (curves[i].size == 0 ? CENSUS_PLOT_SIZES : i);
+        const int colour = place->first_colour + (curves[i].size == 0 ? CENSUS_PLOT_SIZES : i);
         plcol0(colour);
         if (points > 0) plline(points, series->generations.data(), curves[i].groups.data());
         options[i] = PL_LEGEND_LINE;
@@ -121,12 +123,12 @@ void draw_census_panel(const census_series* series, double x0, double x1, double
     plwidth(1.0);
     if (entries == 0) {
         plcol0(text_colour);
-        plptex((first + last) / 2, 0.5, 1.0, 0.0, 0.5, "no rings");
+        plptex((place->first + place->last) / 2, 0.5, 1.0, 0.0, 0.5, "no rings");
         return;
     }
     double legend_width, legend_height;
     pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-             PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, 0.13, 0.0, 0.05, background_colour, text_colour, 1, 0, 0,
-             entries, options, 1.0, 0.7, 1.7, 0.0, text_colours, texts, zero, zero, zeros, zeros, colours, styles,
+             PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, 0.13, 0.0, 0.05, place->background_colour, text_colour, 1, 0, 0,
+             entries, options, 1.0, 0.8, 2.0, 0.0, text_colours, texts, zero, zero, zeros, zeros, colours, styles,
              widths, zero, zeros, zero, nullptr);
 }

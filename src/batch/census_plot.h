@@ -43,13 +43,18 @@ void add_census_sample(census_series* series, int64_t number, int64_t generation
 // order of size, then "other" when the remaining sizes have any group.
 std::vector<census_curve> plan_census_curves(const census_series* series);
 
-// Draws the panel into the viewport x0..x1, y0..y1 of the page (PLplot's
-// normalised coordinates) over the generations first to last, the curves
-// in colour map 0 entries first_colour and after (set by
-// set_census_colours), axes and text in text_colour, the legend at the
-// right on background_colour.
-void draw_census_panel(const census_series* series, double x0, double x1, double y0, double y1, double first,
-                       double last, int first_colour, int text_colour, int background_colour);
+// Draws the panel's curves (plan_census_curves, in the plot's plan) into
+// the viewport x0..x1, y0..y1 of the page (PLplot's normalised
+// coordinates) over the generations first to last, with label on its
+// left axis and heading above it; the curves in colour map 0 entries
+// first_colour and after (set by set_census_colours), axes and text in
+// text_colour, the legend at the right on background_colour.
+struct census_panel_place {
+    double x0, x1, y0, y1, first, last;
+    int first_colour, text_colour, background_colour;
+};
+void draw_census_panel(const census_series* series, const std::vector<census_curve>& curves, const std::string& label,
+                       const std::string& heading, const census_panel_place* place);
 
 // Sets the CENSUS_PLOT_COLOURS entries of colour map 0 from first_colour.
 void set_census_colours(int first_colour);

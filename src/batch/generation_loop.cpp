@@ -92,10 +92,12 @@ void run_generations(batch_run* run) {
         run->hash = hash_plane(current_plane(run), count_plane_cells(run));
         observe_generation(&run->finder, 0, run->hash, current_plane(run));
     }
-    int64_t number = 0;
-    count_sample(run, options->begin, 1);
-    write_sample(run, number++, options->generations == 0);
-    for (int64_t done = 0; done < options->generations;) {
+    int64_t number = run->number;
+    if (!run->resumed) {
+        count_sample(run, options->begin, 1);
+        write_sample(run, number++, options->generations == 0);
+    }
+    for (int64_t done = run->done; done < options->generations;) {
         ++done;  // counted here, so that the last generation of any N is no overflow
         step_run(run);
         const cycle_event event = run->cycles ? observe(run, done) : CYCLE_NONE;
@@ -109,6 +111,9 @@ void run_generations(batch_run* run) {
             write_sample(run, number++, done == options->generations);
         }
         show_progress(&run->bar, done);
+        run->done = done;
+        run->number = number;
+        if (!options->checkpoint_file.empty() && done != options->generations) keep_checkpoint(run);
         if (event == CYCLE_CONFIRMED && !options->until_cycle) {
             jump_through_cycle(run, done, number);
             return;

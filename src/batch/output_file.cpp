@@ -2,6 +2,9 @@
 // say why a file failed.
 #include "batch/output_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -81,4 +84,15 @@ int check_folder_of(const char* name, const char* what) {
     if (fs::is_directory(folder, error)) return 1;
     write_message("Folder \"%s\" of \"%s\" does not exist.\n", folder.c_str(), what);
     return 0;
+}
+
+int open_scratch_file(const char* name) {
+    fs::path folder = fs::path(name).parent_path();
+    int descriptor = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor >= 0) return descriptor;
+    FILE* scratch = std::tmpfile();
+    if (scratch == nullptr) return -1;
+    descriptor = fcntl(fileno(scratch), F_DUPFD_CLOEXEC, 0);
+    std::fclose(scratch);
+    return descriptor;
 }

@@ -33,3 +33,9 @@ void abandon_output_file(output_file* file);
 // when it exists; otherwise writes "Folder \"folder\" of \"what\" does not
 // exist." and returns 0.
 int check_folder_of(const char* name, const char* what);
+
+// A scratch file without a name in the folder of name (or, where the file
+// system cannot make one, in the temporary folder), open for reading and
+// writing: nothing of it is left however the process ends. Returns its
+// descriptor, or -1 with errno set.
+int open_scratch_file(const char* name);

@@ -142,4 +142,29 @@ done
 expect_status 1 "a missing job file" "$sweep_scripts/run-one.sh" "$scratch/none.txt" 1 "$scratch/never"
 expect_message "a missing job file" "kessarin-sweep: job file \"$scratch/none.txt\" cannot be read."
 [ ! -e "$scratch/never" ] || fail "a faulty job file made a results folder"
-echo "The sweep of eight runs and its faults: passed."
+# A run stopped by SIGTERM to its whole process group (as a scheduler ends a
+# task at its time limit) keeps its making folder with the checkpoint, and
+# run-one.sh again resumes it: the statistics of a run never stopped.
+long_jobs="$scratch/job files/long.txt"
+printf 'seed density space rule generations\n3 0.3 300x300 %s 40000\n' "$examples/rulekess" >"$long_jobs"
+run_alone "$scratch/alone/long" --seed=3 --random=0.3 --space=300x300 --rule="$examples/rulekess" \
+  --generations=40000 --every=500
+setsid "$sweep_scripts/run-one.sh" "$long_jobs" 1 "$scratch/long" -- --every=500 --threads=1 2>"$scratch/stderr.txt" &
+long_pid=$!
+# Under way: the statistics file is opened once the run catches signals.
+for _ in $(seq 300); do
+  [ -e "$scratch/long/run-0001.making/stats.csv.partial" ] && break
+  sleep 0.1
+done
+sleep 0.3
+kill -TERM -- "-$long_pid"
+status=0
+wait "$long_pid" || status=$?
+[ "$status" -eq 143 ] || fail "the stopped run ended with status $status, not 143"
+[ -e "$scratch/long/run-0001.making/checkpoint.ckpt" ] || fail "the stopped run kept no checkpoint: $(ls -A "$scratch/long")"
+[ ! -e "$scratch/long/run-0001" ] || fail "the stopped run has a results folder"
+expect_status 0 "the resumed run" "$sweep_scripts/run-one.sh" "$long_jobs" 1 "$scratch/long" -- --every=500 --threads=1
+expect_same_file "$scratch/long/run-0001/stats.csv" "$scratch/alone/long/stats.csv"
+[ "$(ls -A "$scratch/long")" = run-0001 ] || fail "the resumed run left: $(ls -A "$scratch/long")"
+[ ! -e "$scratch/long/run-0001/checkpoint.ckpt" ] || fail "the checkpoint stayed in the results"
+echo "The sweep of eight runs, its faults and a stopped run resumed: passed."

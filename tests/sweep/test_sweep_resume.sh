@@ -71,7 +71,9 @@ expect_status 1 "braces in an option" "$sweep_scripts/sweep-parallel.sh" "$jobs"
 expect_message "braces in an option" "\"--png=g{}%d.png\" holds braces"
 
 # SIGTERM to run-one.sh alone stops its run at once: status 143, no folder
-# of the run, no kessarin-batch left running; made again, the run is whole.
+# of the run, no kessarin-batch left running, and the run's making folder
+# with the checkpoint it wrote on the signal, from which run-one.sh goes on
+# (test_sweep_parallel.sh resumes such a run).
 printf 'seed density space rule generations\n1 0.5 300x300 %s 100000000\n' "$examples/rulekess" >"$scratch/long.txt"
 "$sweep_scripts/run-one.sh" "$scratch/long.txt" 1 "$scratch/killed" &
 script=$!
@@ -82,6 +84,12 @@ for _ in $(seq 100); do
 done
 [ -n "$batch" ] || fail "run-one.sh started no kessarin-batch"
 cleanup_steps+=('kill -KILL "$batch" 2>/dev/null')
+# Under way: kessarin-batch catches SIGTERM (bit 15 of its SigCgt mask).
+for _ in $(seq 200); do
+  mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$batch/status" 2>/dev/null || true)
+  [ -n "$mask" ] && (( 0x$mask & 0x4000 )) && break
+  sleep 0.1
+done
 sleep 0.3
 kill -TERM "$script"
 status=0
@@ -89,7 +97,8 @@ timeout 20 tail --pid="$script" -f /dev/null || fail "run-one.sh did not end aft
 wait "$script" || status=$?
 [ "$status" -eq 143 ] || fail "run-one.sh after SIGTERM: status $status, not 143"
 ! kill -0 "$batch" 2>/dev/null || fail "kessarin-batch went on after SIGTERM"
-[ -z "$(ls -A "$scratch/killed")" ] || fail "a stopped run left $(ls -A "$scratch/killed")"
+[ "$(ls -A "$scratch/killed")" = run-0001.making ] || fail "a stopped run left $(ls -A "$scratch/killed")"
+[ -s "$scratch/killed/run-0001.making/checkpoint.ckpt" ] || fail "a stopped run kept no checkpoint"
 
 # The README's sweep without the wrapper passes the wrapper's options.
 readme=$KESSARIN_SOURCE_DIR/README.md
