@@ -70,4 +70,8 @@ mkdir -p "$plots"
 (cd "$root/examples" && "$batch" -q -r fountains/rules -i fountains/pattern.img -n 400 \
     --plot "$plots/fountains-plot.png")
 (cd "$root/examples" && "$batch" -q -n 400 --every 2 --label --movie "$plots/default.gif")
+# The rings example's movie: a frame every six generations, the phase in
+# which its flying rings are whole.
+(cd "$root/examples" && "$batch" -q -r rings/rules -i rings/pattern.img -n 900 --every 6 --label --fps 12 \
+    --movie "$shots/rings.gif")
 ls -l "$plots"
