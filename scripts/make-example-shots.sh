@@ -74,4 +74,10 @@ mkdir -p "$plots"
 # which its flying rings are whole.
 (cd "$root/examples" && "$batch" -q -r rings/rules -i rings/pattern.img -n 900 --every 6 --label --fps 12 \
     --movie "$shots/rings.gif")
+# Its census over the run, at the same phase: rings of twelve cells
+# multiplying.
+census=$(mktemp -d)
+(cd "$root/examples" && "$batch" -q -r rings/rules -i rings/pattern.img -n 2400 --every 6 --rings \
+    --census "$census/census.csv" --plot "$shots/rings-census.png")
+rm -rf "$census"
 ls -l "$plots"

@@ -301,6 +301,26 @@ TEST(BatchOutputs, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoPartialFile) {
     }
 }
 
+// A statistics or census file whose name stands for something other than
+// a regular file (a FIFO here; /dev/null for a user) is refused before the
+// run, as every other output is: the rows gathered beside it must never be
+// renamed over it, which would put a plain file in place of the device.
+TEST(BatchOutputs, StatisticsNamedByAFifoAreRefusedAndTheFifoKept) {
+    for (const char* option : {"--stats", "--census"}) {
+        scratch_folder folder;
+        ASSERT_EQ(mkfifo(folder.file("s.csv").c_str(), 0644), 0);
+        program_result result = run_batch_tool(
+            {"-r", example_file("rulekess"), "-i", example_file("13-2.img"), "-n", "3", "--rings", option, "s.csv"},
+            folder.path);
+        EXPECT_EQ(result.exit_status, 1) << option;
+        EXPECT_EQ(result.error, "File \"s.csv\" cannot be opened: not a regular file.\n") << option;
+        struct stat status {};
+        ASSERT_EQ(lstat(folder.file("s.csv").c_str(), &status), 0) << option;
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << option;
+        EXPECT_EQ(folder.list(), std::vector<std::string>{"s.csv"}) << option;
+    }
+}
+
 // Makes the folders of path (relative, each part at most 255 bytes) in
 // folder one at a time, as a whole path may be longer than the system
 // takes in one call.

@@ -98,6 +98,12 @@ int open_partial_file(partial_file* file, const char* name, int64_t keep) {
     file->partial = file->target + ".partial";
     std::error_code ignored;
     if (fs::is_directory(file->target, ignored)) return report(file, "opened", EISDIR);
+    // A device or a FIFO is refused as the safe file writer refuses it:
+    // renaming the rows over it would put a plain file in its place.
+    if (fs::exists(file->target, ignored) && !fs::is_regular_file(file->target, ignored)) {
+        write_message("File \"%s\" cannot be opened: not a regular file.\n", file->name.c_str());
+        return 0;
+    }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (keep < 0 ? O_TRUNC : 0);
     file->descriptor = open(file->partial.c_str(), flags, 0666);
     if (file->descriptor < 0) {
