@@ -81,14 +81,26 @@ BUILT_MODULE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".
 
 def import_module():
     """The module kessarin: as installed or on PYTHONPATH, else as make
-    python built it in this repository. Raises ImportError without it."""
+    python built it in this repository. Raises ImportError without it.
+
+    A folder named kessarin that holds no built module (a build folder
+    that configured the module's sources but has not built it) imports as
+    an empty namespace; it counts as no module."""
     try:
         import kessarin
+        if hasattr(kessarin, "Space"):
+            return kessarin
+        del sys.modules["kessarin"]
     except ImportError:
-        if not os.path.isdir(os.path.join(BUILT_MODULE, "kessarin")):
-            raise
+        pass
+    if not os.path.isfile(os.path.join(BUILT_MODULE, "kessarin", "__init__.py")):
+        raise ImportError("the module kessarin is neither installed nor built in " + BUILT_MODULE)
+    if BUILT_MODULE not in sys.path:
         sys.path.append(BUILT_MODULE)
-        import kessarin
+    import kessarin
+    if not hasattr(kessarin, "Space"):
+        del sys.modules["kessarin"]
+        raise ImportError("the module kessarin in " + BUILT_MODULE + " is not whole")
     return kessarin
 
 

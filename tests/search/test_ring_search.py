@@ -164,3 +164,18 @@ def test_a_start_from_our_own_rules_keeps_their_lines_in_the_states_of_the_searc
     assert lines[(2, 0, 0, 0, 2)] == 0 and lines[(0, 0, 0, 0, 2)] == 2
     with open(os.path.join(SOURCE, "examples", "fountains", "rules")) as f:
         assert genome.genome_from_rules(f.read(), [0, 2, 3], {}).defined() == 0  # no line over 0, 2, 3
+
+
+def test_a_build_folder_without_the_built_module_leaves_the_batch_tool(tmp_path, monkeypatch):
+    # A build folder that configured the module but has not built it holds
+    # a folder named kessarin that imports as an empty namespace: the
+    # search must not take it for the module.
+    (tmp_path / "kessarin").mkdir()
+    (tmp_path / "kessarin" / "_errors.py").write_text("")
+    monkeypatch.setattr(evaluate, "BUILT_MODULE", str(tmp_path))
+    monkeypatch.setattr(sys, "path", [p for p in sys.path if not os.path.isdir(os.path.join(p, "kessarin"))])
+    monkeypatch.delitem(sys.modules, "kessarin", raising=False)
+    monkeypatch.syspath_prepend(str(tmp_path))
+    assert evaluate.find_evaluator("auto", "kessarin-batch") is not evaluate.run_with_module
+    with pytest.raises(ImportError):
+        evaluate.import_module()
