@@ -83,7 +83,7 @@ compare_variables() {  # page, variables
         grep -qx "$variable" <<<"$documented" || fail "$1 lacks the environment variable $variable"
     done
 }
-compare_variables kessarin.1 "$(variables_read "${engine[@]}" driver display)"
+compare_variables kessarin.1 "$(variables_read "${engine[@]}" window display)"
 compare_variables kessarin-batch.1 "$(variables_read "${engine[@]}" batch)"
 
 for page in kessarin.1 kessarin-batch.1 kessarin.3; do
@@ -91,7 +91,7 @@ for page in kessarin.1 kessarin-batch.1 kessarin.3; do
     grep -qF "\"kessarin $KESSARIN_VERSION\"" <<<"$header" ||
         fail "$page's header names another version than $KESSARIN_VERSION: $header"
 done
-section_of kessarin-batch.1 OPTIONS | grep -qF "kessarin-batch $KESSARIN_VERSION" ||
+section_of kessarin-batch.1 OPTIONS | grep -F "kessarin-batch $KESSARIN_VERSION" >/dev/null ||
     fail "kessarin-batch.1 gives another text of --version than \"kessarin-batch $KESSARIN_VERSION\""
 
 exit $((failures > 0))

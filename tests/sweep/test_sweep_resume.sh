@@ -111,6 +111,6 @@ by_hand=$(grep -m1 'parallel --quote scripts/sweep/run-one.sh scripts/sweep/exam
 # example's), and says that jobs.txt stands for the user's own.
 slurm_job_file=$(grep -m1 -oE '^n=\$\(scripts/sweep/count-runs.sh [^)]+\)' "$readme" | sed 's/.*count-runs.sh //; s/)$//')
 [ -f "$KESSARIN_SOURCE_DIR/$slurm_job_file" ] || fail "the README's Slurm recipe names a job file that does not exist: $slurm_job_file"
-tr '\n' ' ' <"$readme" | grep -qF '`jobs.txt` stands for your own job file' ||
+tr '\n' ' ' <"$readme" | grep -F '`jobs.txt` stands for your own job file' >/dev/null ||
   fail "the README does not say that jobs.txt is the user's own job file"
 echo "Resumed, refused and replaced sweeps, padded numbers, awkward names and a stopped run: passed."
