@@ -127,8 +127,8 @@ def judge(rule_text: str) -> tuple[float, list[evaluate.Sample]]:
 def first_population(args: argparse.Namespace, rng: random.Random) -> list[gen.Genome]:
     """The starts from our own rule files, then random tables."""
     population = []
-    for spec in args.start:
-        path, _, mapping = spec.partition("@")
+    for start in args.start:
+        path, _, mapping = start.partition("@")
         with open(path) as f:
             population.append(gen.genome_from_rules(f.read(), args.states, gen.parse_mapping(mapping)))
     while len(population) < args.population:
