@@ -66,9 +66,6 @@ struct census_totals {
 
 TEST(RingsExample, TheCensusCountsTheSameRingsByTheirSizes) {
     scratch_folder folder;
-    if (run_batch_tool({"--help"}, folder.path).output.find("--census") == std::string::npos) {
-        GTEST_SKIP() << "this batch tool has no --census";
-    }
     program_result result = run_batch_tool({"-q", "-r", example_file("rings/rules"), "-i",
                                             example_file("rings/pattern.img"), "-n", std::to_string(RINGS_WITHIN),
                                             "--rings", "--stats", "s.csv", "--census", "c.csv"},
