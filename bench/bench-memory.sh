@@ -5,9 +5,10 @@
 # then off, for GENERATIONS generations (default 200). The first generation
 # is a random-ish image that fills the space, with closed rings of 2s in it.
 #
-# Budget: 16 bytes a cell (the arrays cells and ring_marks, two planes of
-# 4-byte states each, both wholly touched while ring highlighting is on)
-# plus 64 MiB for everything else: code, libraries, screen, rule table.
+# Budget: 10 bytes a cell (the arrays cells, two planes of one-byte states,
+# and ring_marks, two planes of 4-byte marks and worklist, both wholly
+# touched while ring highlighting is on) plus 64 MiB for everything else:
+# code, libraries, screen, rule table.
 # Peak memory is taken by GNU time (Debian package "time").
 # Usage: bench/bench-memory.sh   (after make build; BUILD_DIR, GENERATIONS)
 set -euo pipefail
@@ -54,7 +55,7 @@ measure() {
   cat "$work/peak"
 }
 
-budget_kib=$(( (16 * side * side + 64 * 1024 * 1024) / 1024 ))
+budget_kib=$(( (10 * side * side + 64 * 1024 * 1024) / 1024 ))
 report() {
   awk -v what="$1" -v peak="$2" -v budget="$budget_kib" 'BEGIN {
     printf "%-28s peak %7.1f MiB of a budget of %.1f MiB: ratio %.3f (%s)\n", what, peak / 1024, budget / 1024,

@@ -2,8 +2,8 @@
 // needed: the cores this process may run on and the size of the last
 // cache level. The front ends take their thread counts from here (the
 // window through read_thread_count, terminal/whole_setting.h, the batch tool from
-// count_usable_cores); the step memory takes the cache size to decide when
-// the step writes past the caches.
+// count_usable_cores); the cache size is there for loops that decide by
+// it.
 #pragma once
 
 #include <cstdint>
