@@ -102,6 +102,20 @@ void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int
                  skipped, colors);
 }
 
+void draw_cell_spans(const space_info* info, const GrBlockSpan* spans, int32_t count, const cell_state* values,
+                     const cell_state* previous, int64_t stride) {
+    GrColor colors[GR_BLOCK_COLORS];
+    for (int k = 0; k < GR_BLOCK_COLORS; ++k) colors[k] = k < NUM_STATES ? info->state_color[k] : GrBlack();
+    GrDrawBlockSpans(info->origin_x, info->origin_y, info->pixel_size, spans, count, values, previous, stride,
+                     NO_STATE_SKIPPED, colors);
+}
+
+void prefetch_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines) {
+    int64_t left = info->origin_x + static_cast<int64_t>(x) * info->pixel_size;
+    int64_t top = info->origin_y + static_cast<int64_t>(y) * info->pixel_size;
+    GrPrefetchBlocks(to_coordinate(left), to_coordinate(top), info->pixel_size, count, lines);
+}
+
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
     fill_cell_block(info, x, y, info->state_color[state]);
 }

@@ -8,6 +8,8 @@
 
 #include "display/space_info.h"
 
+struct GrBlockSpan;  // display/graphics_kit/grx.h
+
 // Called at start-up and when the save command returns to graphics. Enters
 // the graphics mode at screen_width x screen_height, centres the space on the
 // size the kit reports (origin in signed 32-bit, truncated toward zero), and
@@ -39,6 +41,19 @@ constexpr int32_t NO_STATE_SKIPPED = -1;
 // states 0 to 8, or skipped. One kit call for all of them.
 void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const cell_state* values,
                 const cell_state* previous, int64_t stride, int32_t skipped);
+
+// Draws stretches of cells of many rows, as draw_cells would one by one
+// with previous and no value skipped: span k stands for spans[k].count
+// cells of row spans[k].line from column spans[k].column, the cell (x, y)
+// in the colour of state values[y * stride + x] where that differs from
+// previous[y * stride + x]. One kit call for all of them.
+void draw_cell_spans(const space_info* info, const GrBlockSpan* spans, int32_t count, const cell_state* values,
+                     const cell_state* previous, int64_t stride);
+
+// Asks for the pixels of the cells [x, x + count) of rows [y, y + lines)
+// to be brought into the caches, for their drawing soon after; draws
+// nothing.
+void prefetch_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines);
 
 // Fills the block of cell (x, y) with the colour of state, 0 included.
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
