@@ -146,10 +146,10 @@ TEST_F(block_row_test, the_vector_kernels_draw_what_the_portable_one_draws) {
     if (kit_has_avx512()) kernels.emplace_back("AVX-512", draw_block_row_avx512);
     if (kernels.empty()) GTEST_SKIP() << "no vector kernel runs on this processor";
     std::mt19937 random(15);
-    constexpr int PIXEL_STRIDE = 400;
+    constexpr int PIXEL_STRIDE = 600;  // more than the widest row: 130 blocks of 4 pixels
     for (const auto& [name, kernel] : kernels) {
         for (int size = 1; size <= 4; ++size) {
-            for (int count : {1, 15, 16, 17, 47, 64, 99}) {
+            for (int count : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 99, 130}) {
                 for (int rows = 1; rows <= size; ++rows) {
                     std::vector<uint8_t> values(count), previous(count);
                     for (int i = 0; i < count; ++i) {
