@@ -135,24 +135,47 @@ int32_t compute_and_draw_tile_row(const space_info* info, const step_pass* pass,
     return changed;
 }
 
-// A generation computed and drawn on the team: runs of tile rows, a few a
-// thread, as the step shares its rows.
-constexpr int32_t ROW_RUNS_A_THREAD = 4;
+// A generation computed and drawn on the team: the tile rows in as many
+// bands as threads, each thread starting on a band of its own, the same
+// band every generation, so that the screen's rows it draws and the rows
+// of the planes it reads stay in its core's caches from one generation to
+// the next (the pixels of a busy field cost more to fetch from another
+// core than to draw). A thread done with its band takes rows of the next
+// ones, so a thread slowed down by others is waited for little.
+constexpr int32_t MOST_BANDS = 64;
+
+// The tile rows [next, end) of one band not yet taken, on a cache line of
+// its own.
+struct alignas(64) row_band {
+    std::atomic<int32_t> next;
+    int32_t end;
+};
 
 struct drawn_pass_job {
     const space_info* info;
     const step_pass* pass;
-    int32_t rows_a_run;
+    int32_t bands;
     std::atomic<int64_t> changed_tiles;
+    row_band band[MOST_BANDS];
 };
 
-void compute_and_draw_run(void* context, int32_t run) {
+// The band a thread starts on: handed out once a thread, on its first
+// generation, and kept for the run; threads of other teams may share one.
+std::atomic<int32_t> home_bands_given{0};
+thread_local int32_t home_band = -1;
+
+// Called on the team's threads, any number of times a generation: computes
+// and draws the tile rows not yet taken, its home band's first.
+void compute_and_draw_bands(void* context, int32_t) {
     drawn_pass_job* job = static_cast<drawn_pass_job*>(context);
-    const int32_t down = job->pass->memory->tiles_down;
-    const int32_t ty0 = run * job->rows_a_run;
-    const int32_t ty1 = ty0 + job->rows_a_run < down ? ty0 + job->rows_a_run : down;
+    if (home_band < 0) home_band = home_bands_given.fetch_add(1, std::memory_order_relaxed) & (MOST_BANDS - 1);
     int64_t changed = 0;
-    for (int32_t ty = ty0; ty < ty1; ++ty) changed += compute_and_draw_tile_row(job->info, job->pass, ty);
+    for (int32_t k = 0; k < job->bands; ++k) {
+        row_band& band = job->band[(home_band + k) % job->bands];
+        for (int32_t ty; (ty = band.next.fetch_add(1, std::memory_order_relaxed)) < band.end;) {
+            changed += compute_and_draw_tile_row(job->info, job->pass, ty);
+        }
+    }
     job->changed_tiles.fetch_add(changed, std::memory_order_relaxed);
 }
 
@@ -174,9 +197,12 @@ void compute_and_draw_generation(space_info* info, cell_state* cells, const int3
         end_step_pass(&pass, changed);
         return;
     }
-    const int32_t run = down / (threads * ROW_RUNS_A_THREAD);
-    drawn_pass_job job{info, &pass, run < 1 ? 1 : run, {0}};
-    run_pieces_on_team(team, (down + job.rows_a_run - 1) / job.rows_a_run, compute_and_draw_run, &job);
+    drawn_pass_job job{info, &pass, threads < MOST_BANDS ? threads : MOST_BANDS, {0}, {}};
+    for (int32_t b = 0; b < job.bands; ++b) {
+        job.band[b].next.store(static_cast<int32_t>(int64_t{down} * b / job.bands), std::memory_order_relaxed);
+        job.band[b].end = static_cast<int32_t>(int64_t{down} * (b + 1) / job.bands);
+    }
+    run_pieces_on_team(team, threads, compute_and_draw_bands, &job);
     end_step_pass(&pass, job.changed_tiles.load(std::memory_order_relaxed));
 }
 
