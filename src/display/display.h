@@ -61,7 +61,9 @@ void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
 // Fills the space area with black and draws the blue frame around it.
 void clear_space(space_info* info);
 
-// Clears the space area and draws every non-empty cell of the current plane.
+// Clears the space area and draws every non-empty cell of the current
+// plane: on the threads of the space's team, in bands of rows, when it has
+// more than one and the space is large enough to gain (TEAM_MIN_CELLS).
 void display_all_cell(space_info* info, const cell_state* cells);
 
 // Draws the time counter: "Time=%7u" of time, white on a black box at the
