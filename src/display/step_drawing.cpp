@@ -1,7 +1,8 @@
 // Drawing what the step and the ring marks found: the blocks of the cells
-// that changed, found through the step's tile flags and compared a run of
-// tiles at a time by the kit, and the ring marks. Rows go to the kit many
-// cells a call (draw_cells), never a box a cell.
+// that changed, drawn tile row by tile row as the step computes them, from
+// the changed spans it recorded (many spans a kit call, compared sixteen
+// or more cells at a time by the kit), and the ring marks. Rows go to the
+// kit many cells a call, never a box a cell.
 #include "display/step_drawing.h"
 
 #include <atomic>
@@ -181,8 +182,8 @@ void compute_and_draw_bands(void* context, int32_t) {
 
 // One generation of the step with its drawing folded in, each tile row
 // drawn by the thread that computed it, right after it: the same next
-// plane, step memory and pixels as compute_generation followed by
-// redraw_changed_cells. On the team's threads where the last step's
+// plane, step memory and pixels as compute_generation followed by a
+// drawing of every changed cell. On the team's threads where the last step's
 // change is large enough to gain from them (the step's own threshold,
 // TEAM_MIN_CELLS), else on the calling thread.
 void compute_and_draw_generation(space_info* info, cell_state* cells, const int32_t* rule_table,
