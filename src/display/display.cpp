@@ -111,12 +111,6 @@ void draw_cell_spans(const space_info* info, const GrBlockSpan* spans, int32_t c
                      NO_STATE_SKIPPED, colors);
 }
 
-void prefetch_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines) {
-    int64_t left = info->origin_x + static_cast<int64_t>(x) * info->pixel_size;
-    int64_t top = info->origin_y + static_cast<int64_t>(y) * info->pixel_size;
-    GrPrefetchBlocks(to_coordinate(left), to_coordinate(top), info->pixel_size, count, lines);
-}
-
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
     fill_cell_block(info, x, y, info->state_color[state]);
 }

@@ -50,11 +50,6 @@ void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int
 void draw_cell_spans(const space_info* info, const GrBlockSpan* spans, int32_t count, const cell_state* values,
                      const cell_state* previous, int64_t stride);
 
-// Asks for the pixels of the cells [x, x + count) of rows [y, y + lines)
-// to be brought into the caches, for their drawing soon after; draws
-// nothing.
-void prefetch_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines);
-
 // Fills the block of cell (x, y) with the colour of state, 0 included.
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
 

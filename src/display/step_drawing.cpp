@@ -117,16 +117,6 @@ void start_batch(span_batch* batch, const space_info* info, const step_pass* pas
 // Writes only what compute_tile_row writes and the screen's rows of the
 // tile row, so tile rows can be done on several threads at once.
 int32_t compute_and_draw_tile_row(const space_info* info, const step_pass* pass, int32_t ty) {
-    // Where cells changed last time they mostly change again (debris
-    // blinks in place): the screen's rows there are fetched while the
-    // step computes, since they were last drawn a generation ago.
-    const tile_row_changes& before = pass->last_rows[ty];
-    if (before.count != 0) {
-        const int32_t x0 = before.first * TILE_WIDTH;
-        const int32_t x1 = end_of_tile_column(before.last, info->space_width);
-        const int32_t y0 = begin_of_tile_row(ty);
-        prefetch_cells(info, x0, y0, x1 - x0, end_of_tile_row(ty, info->space_height) - y0);
-    }
     const int32_t changed = compute_tile_row(pass, ty);
     if (changed == 0) return 0;  // nothing to draw
     span_batch batch;

@@ -109,12 +109,6 @@ struct GrBlockSpan {
 void GrDrawBlockSpans(int x, int y, int size, const GrBlockSpan* spans, int span_count, const uint8_t* values,
                       const uint8_t* previous, int64_t stride, int32_t skipped, const GrColor* colors);
 
-// Asks for the pixels of the blocks that GrDrawBlocks(x, y, size, count,
-// lines, ...) would draw to be brought into the caches, for a drawing
-// there that comes soon; draws nothing, and costs a few instructions a
-// cache line. The same threads as GrDrawBlocks may run it.
-void GrPrefetchBlocks(int x, int y, int size, int count, int lines);
-
 // Draws length characters of text at (x, y) with the option's font and
 // colours, the background behind each glyph.
 void GrDrawString(const char* text, int length, int x, int y, const GrTextOption* option);

@@ -229,21 +229,3 @@ void GrDrawBlockSpans(int x, int y, int size, const GrBlockSpan* spans, int span
     }
     finish_call(&call);
 }
-
-void GrPrefetchBlocks(int x, int y, int size, int count, int lines) {
-    require_graphics_mode();
-    const grx_screen* screen = get_kit_screen();
-    if (size < 1 || count < 1 || lines < 1) return;
-    const int64_t left = std::max<int64_t>(x, 0);
-    const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + static_cast<int64_t>(count) * size,
-                                            screen->width);
-    const int64_t top = std::max<int64_t>(y, 0);
-    const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + static_cast<int64_t>(lines) * size,
-                                             screen->height);
-    constexpr int64_t LINE = 64;  // the bytes of a cache line
-    for (int64_t row = top; row < bottom; ++row) {
-        const uint8_t* pixels = screen->pixels + row * screen->width;
-        for (int64_t at = left; at < right; at += LINE) __builtin_prefetch(pixels + at, 1);
-        if (left < right) __builtin_prefetch(pixels + right - 1, 1);
-    }
-}
