@@ -6,18 +6,22 @@
 // loads masked. Wider blocks are filled block by block.
 //
 // Compiled for AVX-512 (F, BW, VL) by its target attributes only;
-// GrDrawBlocks calls it only where kit_has_avx512().
+// GrDrawBlocks calls it only where kit_has_avx512(). The tests compile it
+// again on SIMDe, to run it on any processor (tests/simde/).
 #include <cstdint>
 #include <cstring>
 
 #include "display/graphics_kit/grx.h"
 #include "display/graphics_kit/grx_kit.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(KESSARIN_AVX512_ON_SIMDE)
 
+#if defined(KESSARIN_AVX512_ON_SIMDE)  // the tests' build on portable intrinsics (tests/simde/)
+#define KIT_AVX512
+#else
 #include <immintrin.h>
-
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#endif
 
 namespace {
 
