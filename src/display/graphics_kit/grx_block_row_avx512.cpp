@@ -88,7 +88,9 @@ KIT_AVX512 void draw_row(const grx_block_row* row, int32_t* first, int32_t* last
     __mmask16 last_bits = 0;
     auto draw = [&](int32_t i, __mmask16 lanes) KIT_AVX512 {
         __m512i loaded;
-        __mmask16 drawn = find_drawn<WITH_PREVIOUS>(values + i, previous + i, lanes, skipped, &loaded);
+        // No offset on a null previous: undefined, even unread.
+        const int32_t* previous_at = WITH_PREVIOUS ? previous + i : nullptr;
+        __mmask16 drawn = find_drawn<WITH_PREVIOUS>(values + i, previous_at, lanes, skipped, &loaded);
         if (drawn == 0) return;
         __m128i indices = _mm512_maskz_cvtepi32_epi8(lanes, _mm512_and_si512(loaded, low_bits));
         draw_chunk<SIZE>(view, view.pixels + i * view.size, _mm_shuffle_epi8(lookup, indices), drawn);
