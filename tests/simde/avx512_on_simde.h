@@ -87,6 +87,14 @@ inline simde__m512i maskz_loadu_epi32(uint16_t k, const void* at) {
     return vector_of<simde__m512i>(out);
 }
 
+inline simde__m128i maskz_loadu_epi8(uint16_t k, const void* at) {
+    uint8_t out[16] = {};
+    for (int j = 0; j < 16; ++j) {
+        if ((k >> j & 1) != 0) out[j] = static_cast<const uint8_t*>(at)[j];
+    }
+    return vector_of<simde__m128i>(out);
+}
+
 // The low byte of each 32-bit lane in k, zero elsewhere.
 inline simde__m128i maskz_cvtepi32_epi8(uint16_t k, simde__m512i a) {
     int32_t in[16];
@@ -112,6 +120,9 @@ inline void mask_storeu_epi8(void* at, uint64_t k, Vector a) {
 
 #undef _mm512_add_epi16
 #define _mm512_add_epi16(a, b) avx512_on_simde::add_epi16((a), (b))
+// SIMDe's alias takes two of the three arguments.
+#undef _mm_mask_cmpneq_epi8_mask
+#define _mm_mask_cmpneq_epi8_mask(k, a, b) simde_mm_mask_cmpneq_epi8_mask((k), (a), (b))
 
 // Each name only where this SIMDe does not give it already.
 #ifndef _mm512_cvtepu8_epi16
@@ -125,6 +136,9 @@ inline void mask_storeu_epi8(void* at, uint64_t k, Vector a) {
 #endif
 #ifndef _mm512_maskz_loadu_epi32
 #define _mm512_maskz_loadu_epi32(k, at) avx512_on_simde::maskz_loadu_epi32((k), (at))
+#endif
+#ifndef _mm_maskz_loadu_epi8
+#define _mm_maskz_loadu_epi8(k, at) avx512_on_simde::maskz_loadu_epi8((k), (at))
 #endif
 #ifndef _mm512_maskz_cvtepi32_epi8
 #define _mm512_maskz_cvtepi32_epi8(k, a) avx512_on_simde::maskz_cvtepi32_epi8((k), (a))

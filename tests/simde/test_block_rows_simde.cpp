@@ -82,8 +82,9 @@ TEST(AvxOnSimdeBlockRows, EveryKernelDrawsWhatThePortableOneDraws) {
                 values[i] = static_cast<block_value>(random() % 2 == 0 ? random() % NUM_STATES : random() % 256);
                 previous[i] = random() % 2 == 0 ? values[i] : static_cast<block_value>(random() % 9);
             }
-            // -1: a value that no block has, so none is skipped.
-            for (skipped_value skipped : {static_cast<skipped_value>(-1), skipped_value{0}, skipped_value{9}}) {
+            // -1 and 256: values that no block has, so none is skipped (a
+            // kernel that took 256 to a byte would skip the zeros).
+            for (skipped_value skipped : {-1, 0, 9, 255, 256}) {
                 for (bool with_previous : {false, true}) {
                     SCOPED_TRACE(name + ", blocks of " + std::to_string(s.size) + ", " + std::to_string(s.rows) +
                                  " rows, " + std::to_string(s.count) + " blocks, skipping " +
