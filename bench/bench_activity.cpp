@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,6 +97,36 @@ void BM_random_step_on_team(benchmark::State& state) {
     count_cells(state, space);
 }
 
+// The floor of BM_random_step_on_team: one plane copied into the other in
+// bands of rows on a team of the same size, as the step shares its rows.
+void BM_copy_plane_on_team(benchmark::State& state) {
+    struct bands {
+        const cell_state* from;
+        cell_state* to;
+        size_t band_cells;
+        size_t cells;
+    };
+    const size_t side = static_cast<size_t>(state.range(0));
+    std::vector<cell_state> from(side * side, 3), to(side * side, 0);
+    step_team* team = start_step_team(team_size(state));
+    const int32_t pieces = 4 * count_team_threads(team);
+    bands b{from.data(), to.data(), (side * side + pieces - 1) / pieces, side * side};
+    auto copy = [](void* context, int32_t piece) {
+        const bands* c = static_cast<const bands*>(context);
+        const size_t first = static_cast<size_t>(piece) * c->band_cells;
+        if (first >= c->cells) return;
+        const size_t n = first + c->band_cells > c->cells ? c->cells - first : c->band_cells;
+        std::memcpy(c->to + first, c->from + first, n * sizeof(cell_state));
+    };
+    for (auto _ : state) {
+        run_pieces_on_team(team, pieces, copy, &b);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = count_team_threads(team);
+    stop_step_team(team);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(side * side));
+}
+
 void BM_random_ring_marks_on_team(benchmark::State& state) {
     int32_t side = static_cast<int32_t>(state.range(0));
     step_space space = make_random_space(side, side, side, 0);
@@ -119,7 +150,11 @@ BENCHMARK(BM_default_example_reference)->Arg(200)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_busy_region_8192_production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_busy_region_8192_reference)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_random_step_on_team)
-    ->ArgsProduct({{4096}, {1, 2, 4, 8, 0}})
+    ->ArgsProduct({{4096, 8192}, {1, 2, 4, 8, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_copy_plane_on_team)
+    ->ArgsProduct({{4096, 8192}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_random_ring_marks_on_team)

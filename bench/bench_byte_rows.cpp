@@ -1,7 +1,6 @@
 // The step's loops over byte planes, a whole random field a generation,
-// on each path this processor runs (0 portable, 1 AVX2, 2 AVX-512), beside
-// a memcpy of one byte plane: the figures to set against
-// BM_step_random_production, which steps four-byte cells with its change
+// on each path this processor runs (0 portable, 1 AVX2, 2 AVX-512): the
+// figures to set against BM_step_random_production, which adds the change
 // tracking, and BM_copy_plane.
 #include <benchmark/benchmark.h>
 
@@ -12,14 +11,13 @@
 
 #include "rules/rule_table.h"
 #include "space/byte_rows.h"
-#include "space/step_rows.h"
 
 namespace {
 
 void BM_byte_step_random(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
-    const byte_path path = static_cast<byte_path>(state.range(1));
-    if (!can_run_byte_path(path)) {
+    const step_path path = static_cast<step_path>(state.range(1));
+    if (!can_run_step_path(path)) {
         state.SkipWithError("this processor cannot run the path");
         return;
     }
@@ -38,17 +36,6 @@ void BM_byte_step_random(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));
 }
 
-void BM_copy_byte_plane(benchmark::State& state) {
-    const size_t cells = static_cast<size_t>(state.range(0)) * state.range(0);
-    std::vector<uint8_t> a(cells, 3), b(cells);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), cells);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));
-}
-
 }  // namespace
 
 BENCHMARK(BM_byte_step_random)->ArgsProduct({{1000, 4096}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_copy_byte_plane)->Arg(4096)->Unit(benchmark::kMicrosecond);

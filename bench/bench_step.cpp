@@ -64,10 +64,10 @@ void BM_step_sparse_reference(benchmark::State& state) {
 // The floor for any step: one plane of 4096 x 4096 states copied.
 void BM_copy_plane(benchmark::State& state) {
     size_t cells = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(0));
-    std::vector<int32_t> from(cells, 1);
-    std::vector<int32_t> to(cells, 0);
+    std::vector<cell_state> from(cells, 1);
+    std::vector<cell_state> to(cells, 0);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), cells * sizeof(int32_t));
+        std::memcpy(to.data(), from.data(), cells * sizeof(cell_state));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));

@@ -9,9 +9,9 @@
 #   build-web/site/examples/                    examples/ as it is
 #
 # The x86 kernels fall back to portable code by themselves under
-# emscripten (they are built for __x86_64__ only); the portable row loops
-# of the step (src/space/step_rows.cpp) are replaced by the same functions
-# in wasm's SIMD (web/wasm/step_rows_simd.cpp), which give the same states.
+# emscripten (they are built for __x86_64__ only): the step runs its
+# portable loops over byte planes (src/space/byte_rows.cpp), which the
+# compiler vectorises for wasm's SIMD where it can.
 WEB_DIR := build-web
 WEB_SITE := $(WEB_DIR)/site
 # Debian's emscripten runs its JavaScript tools on node with Debian's
@@ -21,8 +21,7 @@ EMXX := NODE_PATH=$(WEB_NODE_PATH) em++
 
 # The sources of the C interface's library, as CMakeLists.txt gathers them:
 # the engine's and the interface's.
-WEB_ENGINE_SOURCES := $(filter-out src/space/step_rows.cpp, \
-    $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) \
+WEB_ENGINE_SOURCES := $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp)) \
     $(wildcard web/wasm/*.cpp)
 VERSION := $(shell sed -n 's/^project.kessarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Exceptions on: the C interface turns the engine's fatal ends and a failed

@@ -3,11 +3,11 @@
 // every width around the vectors (32 cells a chunk, 128 a block) and the
 // torus's first and last rows and columns, on random fields and random
 // complete rule tables; a field that holds every situation of the table
-// once; and the first and last differing byte at every place of runs
-// around the 64-byte vectors. Every plane, table and run ends at a guard
-// page, so a loop that reads or writes past its end stops the test. The
-// real AVX-512 and AVX2 loops take the same cases where the processor has
-// them.
+// once; fields of any bytes, states or not; and the first and last
+// differing byte at every place of runs around the 64-byte vectors. Every
+// plane, table and run ends at a guard page, so a loop that reads or
+// writes past its end stops the test. The real AVX-512 and AVX2 loops
+// take the same cases where the processor has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +22,6 @@
 #include "guarded_array.h"
 #include "rules/rule_table.h"
 #include "space/byte_rows.h"
-#include "space/step_rows.h"
 
 namespace {
 
@@ -39,11 +38,11 @@ std::vector<byte_loops> loops_under_test() {
     std::vector<byte_loops> loops = {{"AVX-512 on SIMDe", compute_byte_span_avx512_simde,
                                       find_first_byte_difference_avx512_simde,
                                       find_last_byte_difference_avx512_simde}};
-    if (can_run_byte_path(BYTE_PATH_AVX512)) {
+    if (can_run_step_path(STEP_PATH_AVX512)) {
         loops.push_back({"AVX-512", compute_byte_span_avx512, find_first_byte_difference_avx512,
                          find_last_byte_difference_avx512});
     }
-    if (can_run_byte_path(BYTE_PATH_AVX2)) {
+    if (can_run_step_path(STEP_PATH_AVX2)) {
         loops.push_back({"AVX2", compute_byte_span_avx2, find_first_byte_difference_avx2,
                          find_last_byte_difference_avx2});
     }
@@ -59,9 +58,10 @@ struct plane {
     plane(int32_t w, int32_t h) : width(w), height(h), cells(static_cast<size_t>(w) * h) {}
 };
 
-// Every state anywhere, and every entry of the table a random state.
-void fill_at_random(plane* p, std::mt19937* random) {
-    for (size_t i = 0; i < p->cells.size(); ++i) p->cells[i] = static_cast<uint8_t>((*random)() % NUM_STATES);
+// Every state anywhere (or every byte, with values 256), and every entry
+// of the table a random state.
+void fill_at_random(plane* p, std::mt19937* random, uint32_t values = NUM_STATES) {
+    for (size_t i = 0; i < p->cells.size(); ++i) p->cells[i] = static_cast<uint8_t>((*random)() % values);
     for (size_t i = 0; i < p->table.size(); ++i) p->table[i] = static_cast<uint8_t>((*random)() % NUM_STATES);
 }
 
@@ -118,6 +118,23 @@ TEST(AvxOnSimdeByteRows, SpansAtEveryWidthAroundTheVectorsMatchThePortableLoop) 
                 for (auto [x0, x1] : column_spans(w, &random)) {
                     for (auto [y0, y1] : row_spans) expect_span(p, loop, y0, y1, x0, x1);
                 }
+            }
+        }
+    }
+}
+
+// A caller may write any byte into a plane while a step reads it: the
+// loops take such a situation's index to 16 bits as the portable loop
+// does, and read nothing past the table.
+TEST(AvxOnSimdeByteRows, BytesThatAreNoStateLookUpWhatThePortableLoopLooksUp) {
+    std::mt19937 random(1414);
+    for (const byte_loops& loop : loops_under_test()) {
+        for (int32_t w : {1, 2, 3, 33, 64, 65, 129, 257}) {
+            for (int32_t h : {1, 3}) {
+                plane p(w, h);
+                fill_at_random(&p, &random, 256);
+                expect_span(p, loop, 0, h, 0, w);
+                if (w > 2) expect_span(p, loop, 0, h, 1, w - 1);
             }
         }
     }
