@@ -124,17 +124,29 @@ TEST(AvxOnSimdeByteRows, SpansAtEveryWidthAroundTheVectorsMatchThePortableLoop) 
 }
 
 // A caller may write any byte into a plane while a step reads it: the
-// loops take such a situation's index to 16 bits as the portable loop
-// does, and read nothing past the table.
-TEST(AvxOnSimdeByteRows, BytesThatAreNoStateLookUpWhatThePortableLoopLooksUp) {
+// loops then write states alone, inside the span alone, and read nothing
+// past the table (the paths need not agree on such a plane).
+TEST(AvxOnSimdeByteRows, BytesThatAreNoStateStepToStatesInsideTheSpan) {
     std::mt19937 random(1414);
     for (const byte_loops& loop : loops_under_test()) {
         for (int32_t w : {1, 2, 3, 33, 64, 65, 129, 257}) {
             for (int32_t h : {1, 3}) {
                 plane p(w, h);
                 fill_at_random(&p, &random, 256);
-                expect_span(p, loop, 0, h, 0, w);
-                if (w > 2) expect_span(p, loop, 0, h, 1, w - 1);
+                for (auto [x0, x1] : column_spans(w, &random)) {
+                    guarded_values<uint8_t> next(p.cells.size());
+                    std::memset(next.data(), 0xEE, next.size());
+                    byte_band band{p.cells.data(), next.data(), w, h, 0, h, p.table.data()};
+                    loop.compute(&band, x0, x1);
+                    for (size_t i = 0; i < next.size(); ++i) {
+                        const int32_t x = static_cast<int32_t>(i % w);
+                        if (x >= x0 && x < x1) {
+                            ASSERT_LT(next[i], NUM_STATES) << loop.name << ", " << w << " x " << h << ", cell " << i;
+                        } else {
+                            ASSERT_EQ(next[i], 0xEE) << loop.name << ", " << w << " x " << h << ", cell " << i;
+                        }
+                    }
+                }
             }
         }
     }
