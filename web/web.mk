@@ -184,6 +184,7 @@ WEB_RUN := KESSARIN_BATCH=$(BUILD_DIR)/kessarin-batch CHROMIUM=/usr/bin/chromium
 # Generations a second in headless Chromium beside the batch tool's, in
 # one run.
 web-bench: web web-portable web-npm batch
+	@$(MAKE) --no-print-directory -j $(JOBS) $(WEB_CHECK)
 	$(WEB_RUN) node web/tools/bench.mjs $(ARGS)
 
 # The page's tests in Chromium; make test runs them too. They are skipped,

@@ -3,7 +3,9 @@
 // on threads (a cross-origin isolated one), beside the batch tool on one
 // thread and beside the page built with the portable loops in place of
 // the SIMD ones (build-web/site-portable, one thread: the SIMD loops'
-// gain), all measured in this one run, interleaved, medians of three.
+// gain), all measured in this one run, interleaved, medians of three;
+// then the byte loops alone, SIMD beside portable
+// (web/tests/kernels/byte_rows_check.cpp --bench).
 // A rate is the difference of two runs' generations over the difference
 // of their times, so that start-up and loading are left out.
 //
@@ -102,6 +104,10 @@ try {
   console.log(`  Chromium, 1 thread (plain)      ${o.toFixed(1)}   ${(n / o).toFixed(2)} x the batch tool's time`);
   console.log(`  Chromium, ${threads} threads (isolated)  ${t.toFixed(1)}   ${(n / t).toFixed(2)} x`);
   console.log(`  Chromium, 1 thread, portable loops  ${p.toFixed(1)}   the SIMD loops ${(o / p).toFixed(2)} x as fast`);
+  // The byte loops alone, in the same WebAssembly under node's V8.
+  const check = join(ROOT, 'build-web/checks/byte_rows_check.js');
+  console.log('The byte loops alone on a random 1000 x 1000 plane, wasm SIMD beside portable (node, best of five):');
+  process.stdout.write(execFileSync(process.execPath, [check, '--bench'], { encoding: 'utf8' }));
 } finally {
   await browser.close();
   await plain.stop();

@@ -23,8 +23,11 @@ constexpr int32_t BLOCK = 128;  // cells whose indices are computed before their
 inline v128_t load_bytes(const uint8_t* at) { return wasm_v128_load(at); }
 
 // 9 a + b of bytes a and b in 0 .. 8 (at most 80: no lane overflows).
+// 8 a is shifted in 16-bit lanes, where no byte of 8 or less spills into
+// the next: a byte shift would be folded into a multiply, which wasm has
+// only lane by lane.
 inline v128_t times_nine_plus(v128_t a, v128_t b) {
-    return wasm_i8x16_add(wasm_i8x16_add(wasm_i8x16_shl(a, 3), a), b);
+    return wasm_i8x16_add(wasm_i8x16_add(wasm_i16x8_shl(a, 3), a), b);
 }
 
 // The table indices of the sixteen cells from x of a row, x - 1 and x + 16

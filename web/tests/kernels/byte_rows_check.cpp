@@ -6,9 +6,13 @@
 // runs of every length around the chunk; the state counts of runs around
 // the tallies' flush (255 chunks). Prints each mismatch and ends with
 // status 1 if there was one. web/web.mk links the portable loops under the
-// names below (reference_*), so that both are in one program.
+// names below (reference_*), so that both are in one program. With
+// --bench it times the SIMD loops beside the portable ones instead (make
+// web-bench prints it).
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -142,10 +146,64 @@ void check_counts(std::mt19937* random) {
     }
 }
 
+// The best of five timings of rounds calls of each of the two loops,
+// interleaved: the ratio of the second's time to the first's.
+template <typename simd_loop, typename portable_loop>
+double best_ratio(int rounds, simd_loop simd, portable_loop portable, double* simd_seconds) {
+    double best[2] = {1e9, 1e9};
+    for (int k = 0; k < 5; ++k) {
+        auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds; ++r) simd();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds; ++r) portable();
+        const double p = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best[0] = s < best[0] ? s : best[0];
+        best[1] = p < best[1] ? p : best[1];
+    }
+    *simd_seconds = best[0] / rounds;
+    return best[1] / best[0];
+}
+
+// The three byte loops on a random 1000 x 1000 plane, SIMD beside
+// portable: the span of the whole plane, the first difference of two
+// planes that differ in their last byte only, the counts of the plane.
+void bench_loops(std::mt19937* random) {
+    const int32_t size = 1000;
+    const int64_t cells = static_cast<int64_t>(size) * size;
+    std::vector<uint8_t> table(NUM_SITUATIONS + 64, 0);
+    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>((*random)() % NUM_STATES);
+    const std::vector<uint8_t> current = random_states(static_cast<size_t>(cells), random);
+    std::vector<uint8_t> other = current;
+    other.back() ^= 1;
+    std::vector<uint8_t> next(current.size());
+    const byte_band band{current.data(), next.data(), size, size, 0, size, table.data()};
+    const byte_path path = choose_byte_path();
+    volatile int64_t sink = 0;
+    int64_t counts[NUM_STATES] = {};
+    double seconds = 0;
+    const double span = best_ratio(
+        20, [&] { compute_byte_span(&band, 0, size, path); }, [&] { reference_byte_span(&band, 0, size); }, &seconds);
+    std::printf("  the span of a band   %6.2f x as fast (%.2f ns a cell)\n", span, seconds * 1e9 / cells);
+    const double first = best_ratio(
+        20, [&] { sink = sink + find_first_byte_difference(current.data(), other.data(), static_cast<int32_t>(cells), path); },
+        [&] { sink = sink + reference_first_difference(current.data(), other.data(), static_cast<int32_t>(cells)); },
+        &seconds);
+    std::printf("  the first difference %6.2f x as fast (%.3f ns a cell)\n", first, seconds * 1e9 / cells);
+    const double count = best_ratio(
+        20, [&] { count_byte_states(current.data(), cells, counts, path); },
+        [&] { reference_count_states(current.data(), cells, counts); }, &seconds);
+    std::printf("  the state counts     %6.2f x as fast (%.3f ns a cell)\n", count, seconds * 1e9 / cells);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::mt19937 random(29);
+    if (argc > 1 && std::strcmp(argv[1], "--bench") == 0) {
+        bench_loops(&random);
+        return 0;
+    }
     check_spans(&random);
     check_differences(&random);
     check_counts(&random);
