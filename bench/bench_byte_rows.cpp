@@ -12,14 +12,14 @@
 
 #include "rules/rule_table.h"
 #include "space/byte_rows.h"
-#include "space/step_rows.h"
+#include "space/byte_rows.h"
 
 namespace {
 
 void BM_byte_step_random(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
-    const byte_path path = static_cast<byte_path>(state.range(1));
-    if (!can_run_byte_path(path)) {
+    const step_path path = static_cast<step_path>(state.range(1));
+    if (!can_run_step_path(path)) {
         state.SkipWithError("this processor cannot run the path");
         return;
     }

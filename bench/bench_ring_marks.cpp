@@ -26,7 +26,7 @@ namespace {
 
 struct bench_space {
     cell_space info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     std::vector<int32_t> buffer;
 };
 
@@ -48,7 +48,7 @@ bench_space make_spiral_space(int32_t side) {
 bench_space make_random_space(int32_t side) {
     bench_space s = make_space(side);
     std::mt19937 rng(20240611u);
-    for (int32_t i = 0; i < side * side; i++) s.cells[i] = static_cast<int32_t>(rng() % 9u);
+    for (int32_t i = 0; i < side * side; i++) s.cells[i] = static_cast<cell_state>(rng() % 9u);
     return s;
 }
 
@@ -67,7 +67,7 @@ bench_space make_few_rings_space() {
     std::mt19937 rng(7u);
     const int32_t others[] = {1, 4, 5, 6, 7, 8};
     for (int32_t i = 0; i < 200 * 200; i++) {
-        if (rng() % 10u == 0) s.cells[i] = others[rng() % 6u];
+        if (rng() % 10u == 0) s.cells[i] = static_cast<cell_state>(others[rng() % 6u]);
     }
     draw_border(&s, 10, 10, 60, 40);
     draw_border(&s, 100, 20, 101, 21);

@@ -29,7 +29,7 @@ void fill_random_cells(step_space* space, int32_t x0, int32_t y0, int32_t width,
                        std::mt19937* random) {
     for (int32_t y = y0; y < y0 + height; ++y) {
         for (int32_t x = x0; x < x0 + width; ++x) {
-            space->cells[static_cast<size_t>(y) * space->info.space_width + x] = static_cast<int32_t>((*random)() % 9);
+            space->cells[static_cast<size_t>(y) * space->info.space_width + x] = static_cast<cell_state>((*random)() % 9);
         }
     }
 }

@@ -17,7 +17,7 @@
 // A space with its two planes, a table and the settings record.
 struct step_space {
     cell_space info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     std::vector<int32_t> rule_table;
     std::vector<unsigned char> step_storage;
     step_memory memory;

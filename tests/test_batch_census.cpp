@@ -24,9 +24,9 @@ using census_map = std::map<int64_t, int64_t>;  // size: groups
 // The census of the ring marks of a saved image of width x height cells,
 // by a flood fill of four-neighbour steps on the torus.
 census_map count_census_by_flood(const std::string& image, int32_t width, int32_t height) {
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     for (char c : image) {
-        if (c != '\n') cells.push_back(c == ' ' || c == '0' ? 0 : c - '0');
+        if (c != '\n') cells.push_back(static_cast<cell_state>(c == ' ' || c == '0' ? 0 : c - '0'));
     }
     cell_space info = make_bare_space_info(width, height);
     cells.resize(2 * cells.size(), 0);

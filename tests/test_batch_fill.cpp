@@ -58,7 +58,7 @@ TEST(BatchRandomFill, RegionCellsTakeTheOutputsInRowOrder) {
     };
     for (const auto& c : cases) {
         cell_space info = make_bare_space_info(c.width, c.height);
-        std::vector<int32_t> cells(2 * static_cast<size_t>(c.width * c.height), 9);
+        std::vector<cell_state> cells(2 * static_cast<size_t>(c.width * c.height), 9);
         info.cells = cells.data();
         ASSERT_TRUE(fill_random_region(&info, c.region_width, c.region_height, c.density, c.seed, nullptr));
         for (int32_t y = 0; y < c.height; ++y) {

@@ -22,10 +22,10 @@ struct ring_totals {
 };
 
 // The cells of a saved image, row by row.
-std::vector<int32_t> read_cells(const std::string& image) {
-    std::vector<int32_t> cells;
+std::vector<cell_state> read_cells(const std::string& image) {
+    std::vector<cell_state> cells;
     for (char c : image) {
-        if (c != '\n') cells.push_back(c == ' ' || c == '0' ? 0 : c - '0');
+        if (c != '\n') cells.push_back(static_cast<cell_state>(c == ' ' || c == '0' ? 0 : c - '0'));
     }
     return cells;
 }
@@ -60,7 +60,7 @@ ring_totals count_groups_by_flood(const std::vector<int32_t>& marks, int32_t wid
 }
 
 // The marks of ring highlighting for a generation given as cells.
-std::vector<int32_t> compute_marks(std::vector<int32_t> cells, int32_t width, int32_t height) {
+std::vector<int32_t> compute_marks(std::vector<cell_state> cells, int32_t width, int32_t height) {
     cell_space info = make_bare_space_info(width, height);
     cells.resize(2 * cells.size(), 0);
     std::vector<int32_t> ring_marks(cells.size(), 0);

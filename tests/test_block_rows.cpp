@@ -74,7 +74,7 @@ class block_row_test : public testing::Test {
     }
 
     // The rows drawn one filled box a block, as the cells were drawn before.
-    void draw_as_boxes(const row_case& c, const std::vector<int32_t>& values, const std::vector<int32_t>& previous) {
+    void draw_as_boxes(const row_case& c, const std::vector<uint8_t>& values, const std::vector<uint8_t>& previous) {
         for (int j = 0; j < c.lines; ++j) {
             int64_t top = c.y + static_cast<int64_t>(j) * c.size;
             if (top > INT_MAX) break;
@@ -124,10 +124,10 @@ TEST_F(block_row_test, draws_what_a_box_a_block_draws_at_every_edge) {
     for (const row_case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int round = 0; round < 4; ++round) {
-            std::vector<int32_t> values(static_cast<size_t>(c.lines) * stride_of(c)), previous(values.size());
+            std::vector<uint8_t> values(static_cast<size_t>(c.lines) * stride_of(c)), previous(values.size());
             for (size_t i = 0; i < values.size(); ++i) {
-                values[i] = static_cast<int32_t>(random() % 10);  // 9 stands for the skipped one
-                previous[i] = random() % 3 == 0 ? values[i] : static_cast<int32_t>(random() % 9);
+                values[i] = static_cast<uint8_t>(random() % 10);  // 9 stands for the skipped one
+                previous[i] = random() % 3 == 0 ? values[i] : static_cast<uint8_t>(random() % 9);
             }
             paint();
             GrDrawBlocks(c.x, c.y, c.size, c.count, c.lines, values.data(),
@@ -151,24 +151,28 @@ TEST_F(block_row_test, the_vector_kernels_draw_what_the_portable_one_draws) {
         for (int size = 1; size <= 4; ++size) {
             for (int count : {1, 15, 16, 17, 47, 64, 99}) {
                 for (int rows = 1; rows <= size; ++rows) {
-                    std::vector<int32_t> values(count), previous(count);
+                    std::vector<uint8_t> values(count), previous(count);
                     for (int i = 0; i < count; ++i) {
-                        values[i] = static_cast<int32_t>(random() % 12);  // 9 to 11: beyond the states
-                        previous[i] = random() % 2 == 0 ? values[i] : static_cast<int32_t>(random() % 9);
+                        // 9 to 11 and 255: beyond the states
+                        values[i] = random() % 13 == 0 ? 255 : static_cast<uint8_t>(random() % 12);
+                        previous[i] = random() % 2 == 0 ? values[i] : static_cast<uint8_t>(random() % 9);
                     }
                     uint8_t lookup[GR_BLOCK_COLORS];
                     for (int k = 0; k < GR_BLOCK_COLORS; ++k) lookup[k] = static_cast<uint8_t>(100 + k);
                     std::vector<uint8_t> portable(PIXEL_STRIDE * 4), vector(PIXEL_STRIDE * 4);
                     for (size_t i = 0; i < portable.size(); ++i) portable[i] = vector[i] = static_cast<uint8_t>(i % 7);
+                    // -1 skips no byte at all, 255 the byte 255.
+                    for (int32_t skipped : {10, 255, -1})
                     for (bool with_previous : {false, true}) {
                         grx_block_row row{portable.data(), PIXEL_STRIDE, rows, size, count, values.data(),
-                                          with_previous ? previous.data() : nullptr, 10, lookup};
+                                          with_previous ? previous.data() : nullptr, skipped, lookup};
                         int32_t first_p, last_p = -1, first_v, last_v = -1;
                         draw_block_row_portable(&row, &first_p, &last_p);
                         row.pixels = vector.data();
                         kernel(&row, &first_v, &last_v);
                         SCOPED_TRACE(std::string(name) + ", size " + std::to_string(size) + ", count " +
-                                     std::to_string(count) + ", rows " + std::to_string(rows));
+                                     std::to_string(count) + ", rows " + std::to_string(rows) + ", skipped " +
+                                     std::to_string(skipped));
                         EXPECT_EQ(portable, vector);
                         EXPECT_EQ(first_p, first_v);
                         if (first_p >= 0) {
@@ -202,8 +206,8 @@ TEST_F(block_row_test, full_redraw_equals_a_box_a_cell) {
         info.space = &space;
         open_window(&info);
         set_color(&info);
-        std::vector<int32_t> cells(2 * static_cast<size_t>(l.width) * l.height);
-        for (int32_t& cell : cells) cell = random() % 2 == 0 ? 0 : static_cast<int32_t>(random() % 9);
+        std::vector<cell_state> cells(2 * static_cast<size_t>(l.width) * l.height);
+        for (cell_state& cell : cells) cell = random() % 2 == 0 ? 0 : static_cast<cell_state>(random() % 9);
         GrFilledBox(0, 0, GrMaxX(), GrMaxY(), GrAllocColor(9, 9, 9));
         display_all_cell(&info, cells.data());
         const grx_screen* screen = get_kit_screen();

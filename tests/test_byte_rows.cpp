@@ -14,15 +14,14 @@
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/byte_rows.h"
-#include "space/step_rows.h"
 #include "support/bare_space.h"
 
 namespace {
 
-const byte_path PATHS[] = {BYTE_PATH_PORTABLE, BYTE_PATH_AVX2, BYTE_PATH_AVX512};
+const step_path PATHS[] = {STEP_PATH_PORTABLE, STEP_PATH_AVX2, STEP_PATH_AVX512};
 
-std::string name_of(byte_path path) {
-    return path == BYTE_PATH_AVX512 ? "AVX-512" : path == BYTE_PATH_AVX2 ? "AVX2" : "portable";
+std::string name_of(step_path path) {
+    return path == STEP_PATH_AVX512 ? "AVX-512" : path == STEP_PATH_AVX2 ? "AVX2" : "portable";
 }
 
 struct shape {
@@ -45,10 +44,10 @@ step_case make_case(shape s, std::mt19937* random) {
     for (int32_t& entry : rules) entry = static_cast<int32_t>((*random)() % NUM_STATES);
     const size_t cells = static_cast<size_t>(s.width) * s.height;
     cell_space info = make_bare_space_info(s.width, s.height);
-    std::vector<int32_t> planes(2 * cells);
+    std::vector<cell_state> planes(2 * cells);
     step_case c;
     for (size_t i = 0; i < cells; ++i) {
-        planes[i] = static_cast<int32_t>((*random)() % NUM_STATES);
+        planes[i] = static_cast<cell_state>((*random)() % NUM_STATES);
         c.current.push_back(static_cast<uint8_t>(planes[i]));
     }
     reference_compute_generation(&info, planes.data(), rules.data());
@@ -61,7 +60,7 @@ step_case make_case(shape s, std::mt19937* random) {
 // Computes rows [y0, y1) x columns [x0, x1) on path into a next plane of
 // 0xEE, and checks those cells against the literal step and every other
 // cell for 0xEE.
-void expect_stretch(const step_case& c, shape s, byte_path path, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+void expect_stretch(const step_case& c, shape s, step_path path, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
     std::vector<uint8_t> next(c.current.size(), 0xEE);
     byte_band band{c.current.data(), next.data(), s.width, s.height, y0, y1, c.table.data()};
     compute_byte_span(&band, x0, x1, path);
@@ -80,8 +79,8 @@ TEST(ByteRows, EveryPathComputesWhatTheLiteralStepComputes) {
     std::mt19937 random(23);
     for (shape s : SHAPES) {
         const step_case c = make_case(s, &random);
-        for (byte_path path : PATHS) {
-            if (!can_run_byte_path(path)) continue;
+        for (step_path path : PATHS) {
+            if (!can_run_step_path(path)) continue;
             expect_stretch(c, s, path, 0, s.height, 0, s.width);
             for (int k = 0; k < 12; ++k) {
                 const int32_t x0 = static_cast<int32_t>(random() % s.width);
@@ -107,8 +106,8 @@ TEST(ByteRows, DifferencesAreFoundFirstAndLastOnEveryPath) {
             int32_t first = 0, last = count;
             while (first < count && a[first] == b[first]) ++first;
             while (last > 0 && a[last - 1] == b[last - 1]) --last;
-            for (byte_path path : PATHS) {
-                if (!can_run_byte_path(path)) continue;
+            for (step_path path : PATHS) {
+                if (!can_run_step_path(path)) continue;
                 EXPECT_EQ(find_first_byte_difference(a.data(), b.data(), count, path), first) << name_of(path) << " " << count;
                 EXPECT_EQ(find_last_byte_difference(a.data(), b.data(), count, path), last) << name_of(path) << " " << count;
             }
@@ -125,13 +124,42 @@ TEST(ByteRows, StatesAreCountedOnEveryPath) {
             cell = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % NUM_STATES);
             ++expected[cell];
         }
-        for (byte_path path : PATHS) {
-            if (!can_run_byte_path(path)) continue;
+        for (step_path path : PATHS) {
+            if (!can_run_step_path(path)) continue;
             int64_t counts[NUM_STATES] = {1, 0, 0, 0, 0, 0, 0, 0, 5};  // added to
             count_byte_states(cells.data(), count, counts, path);
             for (int s = 0; s < NUM_STATES; ++s) {
                 EXPECT_EQ(counts[s], expected[s] + (s == 0 ? 1 : s == 8 ? 5 : 0)) << name_of(path) << " " << count;
             }
+        }
+    }
+}
+
+// A caller may write any byte into a plane while a step reads it (the
+// Python module hands out the plane itself): a plane of bytes that are no
+// state steps on every path to states 0 to 8 alone, every look-up inside
+// the table (the sanitizers check that), and counting it touches nothing
+// outside the counts.
+TEST(ByteRows, BytesThatAreNoStateAreTakenSafely) {
+    std::mt19937 random(29);
+    std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
+    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>(random() % NUM_STATES);
+    for (shape s : {shape{300, 5}, shape{40, 3}, shape{1, 4}}) {
+        std::vector<uint8_t> current(static_cast<size_t>(s.width) * s.height);
+        for (uint8_t& cell : current) cell = random() % 2 == 0 ? 255 : static_cast<uint8_t>(random());
+        for (step_path path : PATHS) {
+            if (!can_run_step_path(path)) continue;
+            std::vector<uint8_t> next(current.size(), 0xEE);
+            byte_band band{current.data(), next.data(), s.width, s.height, 0, s.height, table.data()};
+            compute_byte_span(&band, 0, s.width, path);
+            for (uint8_t cell : next) ASSERT_LT(cell, NUM_STATES) << name_of(path) << " " << s.width;
+            int64_t counts[NUM_STATES] = {};
+            count_byte_states(current.data(), static_cast<int64_t>(current.size()), counts, path);
+            int64_t states = 0;
+            for (uint8_t cell : current) states += cell < NUM_STATES;
+            int64_t counted = 0;
+            for (int64_t count : counts) counted += count;
+            EXPECT_EQ(counted, states) << name_of(path);
         }
     }
 }

@@ -55,12 +55,12 @@ TEST(CycleFinder, HashesFollowTheChangedCellsOfEveryStep) {
 }
 
 TEST(CycleFinder, TwoPlanesThatDifferInOneCellHashApart) {
-    std::vector<int32_t> plane(1000, 3);
+    std::vector<cell_state> plane(1000, 3);
     const plane_hash base = hash_plane(plane.data(), 1000);
     for (int32_t cell : {0, 1, 511, 999}) {
         for (int32_t state : {0, 4, 8}) {
-            std::vector<int32_t> other = plane;
-            other[cell] = state;
+            std::vector<cell_state> other = plane;
+            other[cell] = static_cast<cell_state>(state);
             const plane_hash h = hash_plane(other.data(), 1000);
             EXPECT_NE(h.a, base.a) << cell << " " << state;
             EXPECT_NE(h.b, base.b) << cell << " " << state;
@@ -68,7 +68,7 @@ TEST(CycleFinder, TwoPlanesThatDifferInOneCellHashApart) {
     }
 }
 
-TEST(CycleFinder, EveryLoopSumsTheSameOverFourByteAndByteCells) {
+TEST(CycleFinder, EveryLoopSumsWhatTheSumsSay) {
     std::mt19937 random(3);
     static hash_tables tables;
     for (auto& words : tables.words) {
@@ -77,33 +77,33 @@ TEST(CycleFinder, EveryLoopSumsTheSameOverFourByteAndByteCells) {
     const uint32_t keys[4] = {0x12345678u, 0x9abcdef0u, 0x0f1e2d3cu, 0x4b5a6978u};
     for (int32_t length = 0; length <= 70; ++length) {
         const int32_t first = static_cast<int32_t>(random() % (HASH_BLOCK - length + 1));
-        std::vector<int32_t> now(length), before(length);
-        std::vector<uint8_t> now_bytes(length), before_bytes(length);
+        std::vector<cell_state> now(length), before(length);
         for (int32_t x = 0; x < length; ++x) {
-            now[x] = static_cast<int32_t>(random() % 9);
-            before[x] = random() % 3 == 0 ? now[x] : static_cast<int32_t>(random() % 9);
-            now_bytes[x] = static_cast<uint8_t>(now[x]);
-            before_bytes[x] = static_cast<uint8_t>(before[x]);
+            now[x] = static_cast<cell_state>(random() % 9);
+            before[x] = random() % 3 == 0 ? now[x] : static_cast<cell_state>(random() % 9);
         }
+        // The sums written out: sums[k] + (now - before) x (word ^ key), modulo 2^32.
         uint32_t expected[4] = {1, 2, 3, 4};
-        add_hash_run_portable(now.data(), before.data(), length, &tables, first, keys, expected);
+        for (int k = 0; k < 4; ++k) {
+            for (int32_t x = 0; x < length; ++x) {
+                expected[k] += (static_cast<uint32_t>(now[x]) - static_cast<uint32_t>(before[x])) *
+                               (tables.words[k][first + x] ^ keys[k]);
+            }
+        }
         using loop = void (*)(const uint8_t*, const uint8_t*, int32_t, const hash_tables*, int32_t, const uint32_t*,
                               uint32_t*);
-        const loop byte_loops[] = {add_hash_run_bytes_portable, add_hash_run_bytes};
-        for (loop byte_loop : byte_loops) {
+        const loop loops[] = {add_hash_run_portable, add_hash_run};
+        for (loop each : loops) {
             uint32_t sums[4] = {1, 2, 3, 4};
-            byte_loop(now_bytes.data(), before_bytes.data(), length, &tables, first, keys, sums);
+            each(now.data(), before.data(), length, &tables, first, keys, sums);
             for (int k = 0; k < 4; ++k) EXPECT_EQ(sums[k], expected[k]) << length << " " << k;
         }
-        uint32_t sums[4] = {1, 2, 3, 4};
-        add_hash_run(now.data(), before.data(), length, &tables, first, keys, sums);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(sums[k], expected[k]) << "four-byte vector loop, " << length;
     }
 }
 
 // A run of planes of one cell each, given by their states and hashes, fed
 // to a finder; the events it gave, one a generation.
-std::vector<cycle_event> feed(cycle_finder* finder, const std::vector<int32_t>& states,
+std::vector<cycle_event> feed(cycle_finder* finder, const std::vector<cell_state>& states,
                               const std::vector<uint64_t>& hashes) {
     std::vector<cycle_event> events;
     for (size_t g = 0; g < states.size(); ++g) {
@@ -117,7 +117,7 @@ TEST(CycleFinder, ARepeatIsFoundAtOnceAndConfirmedOnePeriodLater) {
     cycle_finder finder;
     start_cycle_finder(&finder, 1);
     // 9 8 | 1 2 3 | 1 2 3 ...: the cycle starts at 2 with period 3.
-    const std::vector<int32_t> states{9, 8, 1, 2, 3, 1, 2, 3, 1, 2, 3};
+    const std::vector<cell_state> states{9, 8, 1, 2, 3, 1, 2, 3, 1, 2, 3};
     std::vector<uint64_t> hashes(states.begin(), states.end());
     std::vector<cycle_event> events = feed(&finder, states, hashes);
     EXPECT_EQ(events[5], CYCLE_CANDIDATE);
@@ -133,7 +133,7 @@ TEST(CycleFinder, HashesThatRepeatOverDifferentPlanesAreDropped) {
     start_cycle_finder(&finder, 1);
     // Generation 3 has the hashes of generation 1 but another plane: its
     // candidate fails at 5; the true cycle 4 5 6 4 is found after.
-    const std::vector<int32_t> states{1, 2, 3, 7, 4, 5, 6, 4, 5, 6, 4, 5, 6};
+    const std::vector<cell_state> states{1, 2, 3, 7, 4, 5, 6, 4, 5, 6, 4, 5, 6};
     const std::vector<uint64_t> hashes{1, 2, 3, 2, 4, 5, 6, 4, 5, 6, 4, 5, 6};
     std::vector<cycle_event> events = feed(&finder, states, hashes);
     EXPECT_EQ(events[3], CYCLE_CANDIDATE);
@@ -153,14 +153,14 @@ TEST(CycleFinder, TheWindowForgetsOldGenerationsAndStillFindsShortPeriods) {
     for (const window_case c : {window_case{8, 5, 1}, window_case{8, 9, 0}, window_case{3000, 700, 1}}) {
         cycle_finder finder;
         start_cycle_finder(&finder, 1, c.window);
-        std::vector<int32_t> states;
+        std::vector<cell_state> states;
         std::vector<uint64_t> hashes;
         for (int64_t g = 0; g < 5000; ++g) {
-            states.push_back(static_cast<int32_t>(g));
+            states.push_back(static_cast<cell_state>(g));
             hashes.push_back(static_cast<uint64_t>(g) << 40);  // the same low bits: long probe runs
         }
         for (int64_t g = 0; g < 4 * c.period; ++g) {
-            states.push_back(static_cast<int32_t>(100000 + g % c.period));
+            states.push_back(static_cast<cell_state>(100000 + g % c.period));
             hashes.push_back(static_cast<uint64_t>(100000 + g % c.period) << 40);
         }
         feed(&finder, states, hashes);

@@ -19,12 +19,12 @@ namespace {
 // A space of its own with everything a step needs.
 struct stepped_space {
     cell_space info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     std::vector<unsigned char> storage;
     step_memory memory;
 };
 
-void set_up(stepped_space* s, int32_t width, int32_t height, const std::vector<int32_t>& first) {
+void set_up(stepped_space* s, int32_t width, int32_t height, const std::vector<cell_state>& first) {
     s->info = make_bare_space_info(width, height);
     s->cells.assign(2 * first.size(), 0);
     std::copy(first.begin(), first.end(), s->cells.begin());
@@ -32,9 +32,9 @@ void set_up(stepped_space* s, int32_t width, int32_t height, const std::vector<i
     set_up_step_memory(&s->info, &s->memory, s->storage.data());
 }
 
-std::vector<int32_t> current(const stepped_space& s) {
-    const int32_t* plane = s.cells.data() + s.info.current_plane;
-    return std::vector<int32_t>(plane, plane + s.cells.size() / 2);
+std::vector<cell_state> current(const stepped_space& s) {
+    const cell_state* plane = s.cells.data() + s.info.current_plane;
+    return std::vector<cell_state>(plane, plane + s.cells.size() / 2);
 }
 
 TEST(CycleStepping, CallsOfAnySizeReachWhatEveryGenerationReaches) {
@@ -46,8 +46,8 @@ TEST(CycleStepping, CallsOfAnySizeReachWhatEveryGenerationReaches) {
     std::mt19937 random(9);
     std::vector<int32_t> busy(NUM_SITUATIONS);
     for (int32_t& entry : busy) entry = static_cast<int32_t>(random() % NUM_STATES);
-    std::vector<int32_t> field(70 * 40);
-    for (int32_t& cell : field) cell = static_cast<int32_t>(random() % NUM_STATES);
+    std::vector<cell_state> field(70 * 40);
+    for (cell_state& cell : field) cell = static_cast<cell_state>(random() % NUM_STATES);
     step_team* team = start_step_team(1);
     for (const std::vector<int32_t>* table : {&clocks, &busy}) {
         stepped_space skipping, plain;

@@ -192,7 +192,7 @@ TEST_F(display_test, display_cell_with_state_0_paints_black) {
 
 TEST_F(display_test, display_all_cell_draws_the_current_plane_only) {
     open(320, 200, 4, 3, 5);
-    std::vector<int32_t> cells(2 * 12, 0);
+    std::vector<cell_state> cells(2 * 12, 0);
     space.current_plane = 12;  // the second plane holds the generation on the screen
     space.next_plane = 0;
     cells[0 + 1] = 7;          // the other plane: must not show

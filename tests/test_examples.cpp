@@ -38,7 +38,7 @@ std::string example_path(const std::string& relative) {
 struct example_run {
     cell_space info;
     std::vector<int32_t> rule_table;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     std::vector<int32_t> ring_marks;
     std::vector<unsigned char> step_storage;  // the storage of memory
     step_memory memory;
@@ -66,12 +66,12 @@ size_t plane_size(const example_run& run) {
     return static_cast<size_t>(run.info.space_width) * static_cast<size_t>(run.info.space_height);
 }
 
-std::vector<int32_t> current_generation(const example_run& run) {
+std::vector<cell_state> current_generation(const example_run& run) {
     const auto begin = run.cells.begin() + run.info.current_plane;
     return {begin, begin + static_cast<std::ptrdiff_t>(plane_size(run))};
 }
 
-std::vector<int32_t> previous_generation(const example_run& run) {
+std::vector<cell_state> previous_generation(const example_run& run) {
     const auto begin = run.cells.begin() + run.info.next_plane;
     return {begin, begin + static_cast<std::ptrdiff_t>(plane_size(run))};
 }
@@ -192,9 +192,9 @@ TEST(parity_rule, defines_every_situation_of_0s_and_1s_as_the_sum_modulo_2) {
 // The generation after 2^k steps, by the identity of the linear rule: the
 // first generation at its place and shifted by 2^k cells up, down, left and
 // right on the torus, combined by exclusive or.
-std::vector<int32_t> expected_parity(const std::vector<int32_t>& first, int32_t width, int32_t height,
+std::vector<cell_state> expected_parity(const std::vector<cell_state>& first, int32_t width, int32_t height,
                                      int32_t shift) {
-    std::vector<int32_t> expected(first.size());
+    std::vector<cell_state> expected(first.size());
     const auto at = [&](int32_t x, int32_t y) {
         return first[static_cast<size_t>(((y % height + height) % height) * width + (x % width + width) % width)];
     };
@@ -218,7 +218,7 @@ class parity_copies : public ::testing::TestWithParam<parity_case> {};
 TEST_P(parity_copies, after_2_to_the_k_steps_for_k_1_to_5) {
     const parity_case& c = GetParam();
     example_run run = start_example("parity/rules", "parity/pattern.img", c.width, c.height);
-    const std::vector<int32_t> first = current_generation(run);
+    const std::vector<cell_state> first = current_generation(run);
     ASSERT_GT(count_states(run)[1], 0);
     int steps = 0;
     for (int32_t shift = 2; shift <= 32; shift *= 2) {
@@ -247,11 +247,11 @@ INSTANTIATE_TEST_SUITE_P(examples, parity_copies,
 
 TEST(fountains, waves_spread_freely_then_dissolve_through_8_where_they_meet) {
     example_run run = start_example("fountains/rules", "fountains/pattern.img");
-    const std::vector<int32_t> first = current_generation(run);
+    const std::vector<cell_state> first = current_generation(run);
     const int cells = static_cast<int>(plane_size(run));
     for (int generation = 0; generation <= 1000; generation++) {
         const std::array<int, NUM_STATES> counts = count_states(run);
-        const std::vector<int32_t> now = current_generation(run);
+        const std::vector<cell_state> now = current_generation(run);
         for (size_t i = 0; i < now.size(); i++) {
             if (first[i] == 4) {
                 ASSERT_EQ(now[i], 4) << "a fountain fell at generation " << generation;

@@ -51,7 +51,7 @@ class ImageTest : public testing::Test {
     }
 
     cell_space info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     temp_folder temp;
     const std::string folder = temp.path();
 };
@@ -208,8 +208,8 @@ TEST_F(ImageTest, OverlongLineIsPlacedInsideOrRefused) {
 
 TEST_F(ImageTest, SavedGenerationReadsBackCellForCell) {
     make_space(37, 23);
-    std::vector<int32_t> states(37 * 23);
-    for (size_t i = 0; i < states.size(); ++i) states[i] = static_cast<int32_t>((i * 7 + i / 5) % 9);
+    std::vector<cell_state> states(37 * 23);
+    for (size_t i = 0; i < states.size(); ++i) states[i] = static_cast<cell_state>((i * 7 + i / 5) % 9);
     std::copy(states.begin(), states.end(), cells.begin() + info.next_plane);
     info.current_plane = 37 * 23;  // save from the second plane
     info.next_plane = 0;
@@ -217,7 +217,7 @@ TEST_F(ImageTest, SavedGenerationReadsBackCellForCell) {
     ASSERT_EQ(write_image(&info, cells.data(), saved.c_str()), 1);
     make_space(37, 23);
     init(saved);
-    EXPECT_EQ(std::vector<int32_t>(cells.begin(), cells.begin() + 37 * 23), states);
+    EXPECT_EQ(std::vector<cell_state>(cells.begin(), cells.begin() + 37 * 23), states);
 }
 
 }  // namespace

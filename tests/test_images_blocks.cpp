@@ -51,7 +51,7 @@ void expect_same_as_literal(const case_folder& folder, const image_case& c) {
     std::string name = folder.path + "/case.img";
     write_file(name, c.content);
     size_t cells_in_plane = static_cast<size_t>(c.width) * c.height;
-    std::vector<int32_t> expected(cells_in_plane, 9);  // 9: a cell that nothing wrote
+    std::vector<cell_state> expected(cells_in_plane, 9);  // 9: a cell that nothing wrote
     reference_image_outcome outcome =
         reference_load_image(c.width, c.height, expected.data(), c.width / 2, c.height / 2, name.c_str());
     cell_space info;
@@ -59,7 +59,7 @@ void expect_same_as_literal(const case_folder& folder, const image_case& c) {
     info.space_width = c.width;
     info.space_height = c.height;
     info.next_plane = static_cast<int32_t>(cells_in_plane);
-    std::vector<int32_t> cells(2 * cells_in_plane, 9);
+    std::vector<cell_state> cells(2 * cells_in_plane, 9);
     if (outcome == REFERENCE_IMAGE_PLACED) {
         load_image(&info, cells.data(), c.width / 2, c.height / 2, name.c_str());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), cells.begin()));
@@ -154,7 +154,7 @@ TEST(ImageBlocks, RandomTextsReadAsTheLiteralReader) {
         if (width < 1) width = 1;
         image_case c{"round " + std::to_string(round), text, width, height};
         expect_same_as_literal(folder, c);
-        std::vector<int32_t> plane(static_cast<size_t>(width) * height);
+        std::vector<cell_state> plane(static_cast<size_t>(width) * height);
         std::string name = folder.path + "/case.img";
         placed += reference_load_image(width, height, plane.data(), width / 2, height / 2, name.c_str()) ==
                   REFERENCE_IMAGE_PLACED;

@@ -64,7 +64,7 @@ class SaveTest : public testing::Test {
     }
 
     cell_space info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     temp_folder temp;
     const std::string folder = temp.path();
 };

@@ -22,7 +22,7 @@ namespace {
 // before it all 0, drawing off so that nothing needs a screen.
 struct ring_field {
     cell_space info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     std::vector<int32_t> buffer;
 };
 
@@ -43,7 +43,7 @@ ring_field field_from_rows(const std::vector<std::string>& rows) {
     for (size_t y = 0; y < rows.size(); y++) {
         for (size_t x = 0; x < rows[y].size(); x++) {
             const char c = rows[y][x];
-            f.cells[y * rows[0].size() + x] = (c == '.') ? 0 : c - '0';
+            f.cells[y * rows[0].size() + x] = static_cast<cell_state>((c == '.') ? 0 : c - '0');
         }
     }
     return f;
@@ -165,7 +165,7 @@ TEST_P(known_ring_case, reference_passes_leave_the_expected_marks_in_both_planes
 TEST_P(known_ring_case, production_scan_leaves_the_expected_marks_in_both_planes) {
     const known_case& c = GetParam();
     ring_field f = field_from_rows(c.cells);
-    const std::vector<int32_t> cells_before = f.cells;
+    const std::vector<cell_state> cells_before = f.cells;
     compute_ring_marks(&f.info, f.cells.data(), f.buffer.data());
     EXPECT_EQ(marks_as_rows(f, 0), c.marks);
     EXPECT_EQ(marks_as_rows(f, f.info.next_plane), c.marks);
@@ -186,7 +186,7 @@ TEST(ring_marks, open_chain_takes_half_its_length_plus_one_passes) {
 }
 
 // Counts the state 2 neighbours of element i of a plane on the torus.
-int count_chain_neighbours(const int32_t* plane, int32_t w, int32_t h, int32_t i) {
+int count_chain_neighbours(const cell_state* plane, int32_t w, int32_t h, int32_t i) {
     const int32_t x = i % w;
     const int32_t y = i / w;
     return (plane[((y + h - 1) % h) * w + x] == 2) + (plane[y * w + (x + 1) % w] == 2) +
@@ -198,7 +198,7 @@ TEST(spiral_chain, is_one_open_chain_filling_much_of_the_space) {
     for (const auto& size : sizes) {
         const int32_t w = size[0];
         const int32_t h = size[1];
-        std::vector<int32_t> plane(static_cast<size_t>(w * h), -1);
+        std::vector<cell_state> plane(static_cast<size_t>(w * h), -1);
         const int length = make_spiral_chain(plane.data(), w, h);
         int cells = 0;
         int ends = 0;
@@ -245,16 +245,16 @@ struct random_field_maker {
         return others[below(7)];
     }
 
-    void fill_independent(int32_t* plane, int32_t w, int32_t h) {
+    void fill_independent(cell_state* plane, int32_t w, int32_t h) {
         const double density = std::uniform_real_distribution<double>(0.05, 0.95)(rng);
         const double others = std::uniform_real_distribution<double>(0.0, 0.5)(rng);
         for (int32_t i = 0; i < w * h; i++) {
-            plane[i] = chance(density) ? candidate() : (chance(others) ? other_state() : 0);
+            plane[i] = static_cast<cell_state>(chance(density) ? candidate() : (chance(others) ? other_state() : 0));
         }
     }
 
     // A rectangle border, possibly wrapping across the edges of the torus.
-    void plant_border(int32_t* plane, int32_t w, int32_t h) {
+    void plant_border(cell_state* plane, int32_t w, int32_t h) {
         const int32_t x0 = below(w);
         const int32_t y0 = below(h);
         const int32_t bw = 2 + below(std::max(1, w - 1));
@@ -262,18 +262,18 @@ struct random_field_maker {
         for (int32_t dy = 0; dy < bh; dy++) {
             for (int32_t dx = 0; dx < bw; dx++) {
                 if (dy != 0 && dy != bh - 1 && dx != 0 && dx != bw - 1) continue;
-                plane[((y0 + dy) % h) * w + (x0 + dx) % w] = candidate();
+                plane[((y0 + dy) % h) * w + (x0 + dx) % w] = static_cast<cell_state>(candidate());
             }
         }
     }
 
     // A random walk of candidates: a chain, sometimes closing or crossing.
-    void plant_walk(int32_t* plane, int32_t w, int32_t h) {
+    void plant_walk(cell_state* plane, int32_t w, int32_t h) {
         int32_t x = below(w);
         int32_t y = below(h);
         const int32_t steps = 1 + below(2 * (w + h));
         for (int32_t s = 0; s < steps; s++) {
-            plane[y * w + x] = candidate();
+            plane[y * w + x] = static_cast<cell_state>(candidate());
             switch (below(4)) {
                 case 0: x = (x + 1) % w; break;
                 case 1: x = (x + w - 1) % w; break;
@@ -283,9 +283,9 @@ struct random_field_maker {
         }
     }
 
-    void fill_planted(int32_t* plane, int32_t w, int32_t h) {
+    void fill_planted(cell_state* plane, int32_t w, int32_t h) {
         const double others = std::uniform_real_distribution<double>(0.0, 0.3)(rng);
-        for (int32_t i = 0; i < w * h; i++) plane[i] = chance(others) ? other_state() : 0;
+        for (int32_t i = 0; i < w * h; i++) plane[i] = static_cast<cell_state>(chance(others) ? other_state() : 0);
         const int32_t shapes = 1 + below(4);
         for (int32_t s = 0; s < shapes; s++) {
             if (chance(0.6)) plant_border(plane, w, h);
@@ -293,7 +293,7 @@ struct random_field_maker {
         }
         const double strays = chance(0.5) ? 0.0 : 0.02;
         for (int32_t i = 0; i < w * h; i++) {
-            if (chance(strays)) plane[i] = candidate();
+            if (chance(strays)) plane[i] = static_cast<cell_state>(candidate());
         }
     }
 };
@@ -311,8 +311,8 @@ TEST_P(random_ring_fields, production_marks_equal_the_literal_passes) {
             f.info.current_plane = size;
             f.info.next_plane = 0;
         }
-        int32_t* now = f.cells.data() + f.info.current_plane;
-        int32_t* before = f.cells.data() + f.info.next_plane;
+        cell_state* now = f.cells.data() + f.info.current_plane;
+        cell_state* before = f.cells.data() + f.info.next_plane;
         if (seed % 3 == 0) maker.fill_independent(now, w, h);
         else maker.fill_planted(now, w, h);
         maker.fill_independent(before, w, h);

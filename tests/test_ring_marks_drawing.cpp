@@ -55,8 +55,8 @@ class ring_drawing_test : public memory_screen_test {
 
     // Sets cell (x, y) of the current generation and of the one before.
     void set_cell(int32_t x, int32_t y, int32_t now, int32_t before) {
-        cells[space.current_plane + y * info.space_width + x] = now;
-        cells[space.next_plane + y * info.space_width + x] = before;
+        cells[space.current_plane + y * info.space_width + x] = static_cast<cell_state>(now);
+        cells[space.next_plane + y * info.space_width + x] = static_cast<cell_state>(before);
     }
 
     // The one colour of the block of cell (x, y), or NO_PIXEL when its
@@ -88,7 +88,7 @@ class ring_drawing_test : public memory_screen_test {
 
     cell_space space;
     space_info info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
     std::vector<int32_t> buffer;
 };
 
@@ -176,7 +176,7 @@ TEST_F(ring_drawing_test, long_rows_and_spaces_at_the_screen_edges_draw_as_the_l
     for (const auto& shape : shapes) {
         open(shape[0], shape[1], shape[2], shape[3], shape[4]);
         std::mt19937 rng(static_cast<uint32_t>(shape[0] + shape[1]));
-        for (int32_t& cell : cells) {  // rings of 2s and 3s come about by chance among other states
+        for (cell_state& cell : cells) {  // rings of 2s and 3s come about by chance among other states
             cell = rng() % 3 == 0 ? 2 + static_cast<int32_t>(rng() % 2) : static_cast<int32_t>(rng() % 9 * (rng() % 2));
         }
         reference_show_ring_marks(&info, cells.data(), buffer.data());

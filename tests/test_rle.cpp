@@ -42,7 +42,7 @@ class RleTest : public testing::Test {
         info.space_width = width;
         info.space_height = height;
         info.next_plane = width * height;
-        cells.assign(2 * static_cast<size_t>(width) * height, fill);
+        cells.assign(2 * static_cast<size_t>(width) * height, static_cast<cell_state>(fill));
     }
 
     std::string path(const std::string& name) const { return folder + "/" + name; }
@@ -52,7 +52,7 @@ class RleTest : public testing::Test {
         return path(name);
     }
 
-    int32_t& cell(int32_t x, int32_t y) { return cells[info.current_plane + y * info.space_width + x]; }
+    cell_state& cell(int32_t x, int32_t y) { return cells[info.current_plane + y * info.space_width + x]; }
 
     // The current plane, one text line a row, a digit a cell.
     std::string picture() {
@@ -76,7 +76,7 @@ class RleTest : public testing::Test {
     temp_folder scratch;                   // removed with everything in it at the end
     const std::string folder = scratch.path();
     cell_space info;
-    std::vector<int32_t> cells;
+    std::vector<cell_state> cells;
 };
 
 // Sizes and contents of the random fields: density of cells that are not
@@ -110,7 +110,7 @@ class RleRoundTrip : public RleTest, public testing::WithParamInterface<field_ca
         for (int32_t y = 0; y < info.space_height; ++y) {
             for (int32_t x = 0; x < info.space_width;) {
                 int32_t value = live(random) ? state(random) : 0;
-                for (int n = run(random); n > 0 && x < info.space_width; --n) cell(x++, y) = value;
+                for (int n = run(random); n > 0 && x < info.space_width; --n) cell(x++, y) = static_cast<cell_state>(value);
             }
         }
     }
@@ -121,7 +121,7 @@ TEST_P(RleRoundTrip, ImageToRleToImageAndRleToRleAreIdentical) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         make_space(field.width, field.height);
         fill_randomly(field, seed);
-        const std::vector<int32_t> original = cells;
+        const std::vector<cell_state> original = cells;
         ASSERT_EQ(write_image(&info, cells.data(), path("first.img").c_str()), 1);
 
         std::string names = path("first.img");
@@ -175,7 +175,7 @@ TEST_F(RleTest, WriterGivesTheCommentHeaderRunsAndGatheredRowEnds) {
 TEST_F(RleTest, WriterBreaksLinesBetweenItemsOnly) {
     // 40 alternating cells give 40 one-character items, then a run of 200.
     make_space(240, 1);
-    for (int32_t x = 0; x < 40; ++x) cell(x, 0) = 1 + x % 2;
+    for (int32_t x = 0; x < 40; ++x) cell(x, 0) = static_cast<cell_state>(1 + x % 2);
     for (int32_t x = 40; x < 240; ++x) cell(x, 0) = 7;
     ASSERT_EQ(save(path("wide.rle")), 1);
     std::string text = read_file(path("wide.rle"));
@@ -185,7 +185,7 @@ TEST_F(RleTest, WriterBreaksLinesBetweenItemsOnly) {
     EXPECT_EQ(data, expected + "200G!\n") << "the line holds 45 characters, so nothing is broken";
 
     make_space(160, 1);
-    for (int32_t x = 0; x < 160; ++x) cell(x, 0) = 1 + (x / 2) % 2;  // items "2A" and "2B"
+    for (int32_t x = 0; x < 160; ++x) cell(x, 0) = static_cast<cell_state>(1 + (x / 2) % 2);  // items "2A" and "2B"
     ASSERT_EQ(save(path("items.rle")), 1);
     text = read_file(path("items.rle"));
     data = text.substr(text.find('\n', text.find("x = ")) + 1);
@@ -208,7 +208,7 @@ TEST_F(RleTest, FailedWritesOfRleFilesAndRuleTablesKeepTheOldFile) {
     // A space whose RLE (about 4 KiB of runs) and a table (every situation
     // changes: about 700 KiB) exceed a file-size limit of 1 KiB.
     make_space(64, 64);
-    for (size_t i = 0; i < cells.size() / 2; ++i) cells[i] = static_cast<int32_t>(i * 7 % 9);
+    for (size_t i = 0; i < cells.size() / 2; ++i) cells[i] = static_cast<cell_state>(i * 7 % 9);
     std::vector<int32_t> table(NUM_SITUATIONS);
     for (int i = 0; i < NUM_SITUATIONS; ++i) table[i] = (i / 6561 + 1) % NUM_STATES;
     const std::string old_content = "an older file of ours\n";

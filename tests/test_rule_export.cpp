@@ -85,10 +85,10 @@ class RuleExportTest : public testing::Test {
         table_interpreter interpreted = read_table(export_text(table));
         const int w = 23, h = 17;
         cell_space info = make_cell_space_size(w, h);
-        std::vector<int32_t> cells(2 * w * h, 0);
+        std::vector<cell_state> cells(2 * w * h, 0);
         std::mt19937 random(7);
         std::uniform_int_distribution<int32_t> state(0, 8);
-        for (int i = 0; i < w * h; ++i) cells[i] = state(random);
+        for (int i = 0; i < w * h; ++i) cells[i] = static_cast<cell_state>(state(random));
         std::vector<int32_t> field(cells.begin(), cells.begin() + w * h);
         owned_memory memory = make_memory(&info);
         for (int generation = 1; generation <= 100; ++generation) {

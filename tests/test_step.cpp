@@ -18,7 +18,7 @@
 #include "space/cell_space.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/step_rows.h"
+#include "space/byte_rows.h"
 #include "space/step_tiles.h"
 #include "support/bare_space.h"
 #include "support/step_paths.h"
@@ -33,16 +33,16 @@ std::vector<int32_t> make_random_table(std::mt19937* random) {
 
 
 // The next generation by the neighbour table, wrapping with a remainder.
-std::vector<int32_t> step_by_oracle(const std::vector<int32_t>& plane, int32_t width, int32_t height,
+std::vector<cell_state> step_by_oracle(const std::vector<cell_state>& plane, int32_t width, int32_t height,
                                     const std::vector<int32_t>& table) {
-    std::vector<int32_t> next(plane.size());
+    std::vector<cell_state> next(plane.size());
     auto at = [&](int32_t x, int32_t y) {
         return plane[((y % height + height) % height) * width + (x % width + width) % width];
     };
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             next[y * width + x] =
-                table[situation_index(at(x, y), at(x, y - 1), at(x + 1, y), at(x, y + 1), at(x - 1, y))];
+                static_cast<cell_state>(table[situation_index(at(x, y), at(x, y - 1), at(x + 1, y), at(x, y + 1), at(x - 1, y))]);
         }
     }
     return next;
@@ -67,13 +67,13 @@ TEST(StepNeighbours, EveryCellSeesItsTorusNeighboursOnEveryPath) {
             std::vector<int32_t> table = make_random_table(&random);
             cell_space info = make_bare_space_info(s.width, s.height);
             size_t plane = static_cast<size_t>(s.width) * s.height;
-            std::vector<int32_t> cells(2 * plane);
-            for (size_t i = 0; i < plane; ++i) cells[i] = static_cast<int32_t>(random() % 9);
-            std::vector<int32_t> before(cells.begin(), cells.begin() + plane);
+            std::vector<cell_state> cells(2 * plane);
+            for (size_t i = 0; i < plane; ++i) cells[i] = static_cast<cell_state>(random() % 9);
+            std::vector<cell_state> before(cells.begin(), cells.begin() + plane);
             owned_memory owned = make_memory(&info);
             step_generation_on_path(&info, cells.data(), table.data(), &owned.memory, path);
-            std::vector<int32_t> expected = step_by_oracle(before, s.width, s.height, table);
-            std::vector<int32_t> got(cells.begin() + info.current_plane,
+            std::vector<cell_state> expected = step_by_oracle(before, s.width, s.height, table);
+            std::vector<cell_state> got(cells.begin() + info.current_plane,
                                      cells.begin() + info.current_plane + plane);
             EXPECT_EQ(got, expected);
         }
@@ -96,11 +96,11 @@ TEST(StepNeighbours, CornerCellsReachAcrossBothEdges) {
     for (step_path path : get_available_paths()) {
         for (corner c : {corner{0, 0}, corner{w - 1, 0}, corner{0, h - 1}, corner{w - 1, h - 1}}) {
             cell_space info = make_bare_space_info(w, h);
-            std::vector<int32_t> cells(2 * w * h, 0);
+            std::vector<cell_state> cells(2 * w * h, 0);
             cells[c.y * w + c.x] = 1;
             owned_memory owned = make_memory(&info);
             step_generation_on_path(&info, cells.data(), table.data(), &owned.memory, path);
-            const int32_t* now = cells.data() + info.current_plane;
+            const cell_state* now = cells.data() + info.current_plane;
             auto state = [&](int32_t x, int32_t y) { return now[((y + h) % h) * w + (x + w) % w]; };
             EXPECT_EQ(state(c.x, c.y + 1), 2);  // below it, it is the top neighbour
             EXPECT_EQ(state(c.x - 1, c.y), 3);  // left of it, it is the right neighbour
@@ -117,7 +117,7 @@ TEST(StepNeighbours, OneCellSpaceIsItsOwnFourNeighbours) {
     for (step_path path : get_available_paths()) {
         for (int32_t s = 0; s < NUM_STATES; ++s) {
             cell_space info = make_bare_space_info(1, 1);
-            std::vector<int32_t> cells{s, 7};
+            std::vector<cell_state> cells{static_cast<cell_state>(s), 7};
             owned_memory owned = make_memory(&info);
             step_generation_on_path(&info, cells.data(), table.data(), &owned.memory, path);
             EXPECT_EQ(cells[1], (s + 4) % 9);
@@ -131,16 +131,16 @@ TEST(StepPlanes, PlanesAreExchangedAndThePreviousGenerationKept) {
     std::vector<int32_t> table = make_random_table(&random);
     const int32_t w = 33, h = 21;
     cell_space info = make_bare_space_info(w, h);
-    std::vector<int32_t> cells(2 * w * h);
-    for (int32_t i = 0; i < w * h; ++i) cells[i] = static_cast<int32_t>(random() % 9);
+    std::vector<cell_state> cells(2 * w * h);
+    for (int32_t i = 0; i < w * h; ++i) cells[i] = static_cast<cell_state>(random() % 9);
     owned_memory owned = make_memory(&info);
     for (int generation = 1; generation <= 5; ++generation) {
-        std::vector<int32_t> before(cells.begin() + info.current_plane,
+        std::vector<cell_state> before(cells.begin() + info.current_plane,
                                     cells.begin() + info.current_plane + w * h);
         step_generation(&info, cells.data(), table.data(), &owned.memory);
         EXPECT_EQ(info.current_plane, generation % 2 == 1 ? w * h : 0);
         EXPECT_EQ(info.next_plane, generation % 2 == 1 ? 0 : w * h);
-        std::vector<int32_t> previous(cells.begin() + info.next_plane,
+        std::vector<cell_state> previous(cells.begin() + info.next_plane,
                                       cells.begin() + info.next_plane + w * h);
         EXPECT_EQ(previous, before);
     }
@@ -160,7 +160,7 @@ namespace {
         setrlimit(RLIMIT_AS, &limit);
     }
     cell_space info = make_bare_space_info(width, height);
-    int32_t* cells = nullptr;
+    cell_state* cells = nullptr;
     int32_t* ring_marks = nullptr;
     step_memory memory;
     allocate_cell_arrays(&info, &cells, &ring_marks, &memory);

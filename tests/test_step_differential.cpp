@@ -18,7 +18,7 @@
 #include "reference/reference_step.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
-#include "space/step_rows.h"
+#include "space/byte_rows.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"
 #include "support/files.h"
@@ -67,44 +67,35 @@ TEST(StepDifferential, BusyRandomFieldsMatchTheReferenceForManyGenerations) {
     }
 }
 
-// Rows written past the caches (the step does so for planes too large for
-// them, which no test builds) hold the same states as rows written
-// plainly, on both paths, for whole rows and for scattered tiles, in rows
-// starting at every alignment: the middle row of a band of one row in a
-// plane three rows high.
-TEST(StepDifferential, StreamedRowsMatchPlainRows) {
+// Rows whose cells start at every alignment hold the same states on every
+// path as on the portable one, for whole rows and for the spans of
+// scattered tiles: the middle row of a band of one row in a plane three
+// rows high.
+TEST(StepDifferential, RowsAtEveryAlignmentMatchOnEveryPath) {
     std::mt19937 random(515);
     std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
     for (int i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>(random() % 9);
     for (int32_t width : {17, 64, 129, 300, 517, 1031}) {
-        for (int32_t shift = 0; shift < 8; ++shift) {  // the plane's cells from shift on: every alignment
-            std::vector<int32_t> rows(3 * static_cast<size_t>(width) + 8);
-            for (int32_t& cell : rows) cell = static_cast<int32_t>(random() % 9);
-            const int32_t* plane = rows.data() + shift;
-            int32_t tiles = count_tiles(width, TILE_WIDTH);
-            std::vector<int32_t> all, scattered;
-            for (int32_t tx = 0; tx < tiles; ++tx) {
-                all.push_back(tx);
-                if (tx % 3 != 1) scattered.push_back(tx);
-            }
-            for (const std::vector<int32_t>* columns : {&all, &scattered}) {
-                int32_t count = static_cast<int32_t>(columns->size());
-                std::vector<int32_t> expected(3 * static_cast<size_t>(width), -1);
-                step_band plain{plane, expected.data(), width, 3, 1, 2, 0, table.data()};
-                compute_band_tiles_portable(&plain, columns->data(), count);
+        for (int32_t shift = 0; shift < 64; shift += 7) {  // the plane's cells from shift on
+            std::vector<cell_state> rows(3 * static_cast<size_t>(width) + 64);
+            for (cell_state& cell : rows) cell = static_cast<cell_state>(random() % 9);
+            const cell_state* plane = rows.data() + shift;
+            const int32_t tiles = count_tiles(width, TILE_WIDTH);
+            for (int scattered = 0; scattered <= 1; ++scattered) {
+                auto compute = [&](cell_state* next, step_path path) {
+                    byte_band band{plane, next, width, 3, 1, 2, table.data()};
+                    for (int32_t tx = 0; tx < tiles; ++tx) {
+                        if (scattered && tx % 3 == 1) continue;
+                        compute_byte_span(&band, tx * TILE_WIDTH, end_of_tile_column(tx, width), path);
+                    }
+                };
+                std::vector<cell_state> expected(3 * static_cast<size_t>(width), 0xEE);
+                compute(expected.data(), STEP_PATH_PORTABLE);
                 for (step_path path : get_available_paths()) {
                     SCOPED_TRACE("path " + std::to_string(path) + ", width " + std::to_string(width) + ", shift " +
                                  std::to_string(shift));
-                    std::vector<int32_t> got(expected.size(), -1);
-                    step_band streamed = plain;
-                    streamed.next = got.data();
-                    streamed.streaming = 1;
-                    if (path == STEP_PATH_AVX2) {
-                        compute_band_tiles_avx2(&streamed, columns->data(), count);
-                    } else {
-                        compute_band_tiles_portable(&streamed, columns->data(), count);
-                    }
-                    finish_streaming();
+                    std::vector<cell_state> got(expected.size(), 0xEE);
+                    compute(got.data(), path);
                     ASSERT_EQ(got, expected);
                 }
             }
@@ -225,7 +216,7 @@ TEST(StepDifferential, SeededMemoryMatchesTheReferenceFromTheFirstStep) {
                     for (int32_t dy = 0; dy < c.side; ++dy)  // across the torus's edges where it reaches them
                         for (int32_t dx = 0; dx < c.side; ++dx)
                             twin.cells[(c.y + dy) % c.height * c.width + (c.x + dx) % c.width] =
-                                static_cast<int32_t>(random() % 8 + 1);
+                                static_cast<cell_state>(random() % 8 + 1);
                 }
                 std::vector<int32_t> table = make_table(&random, c.quiet_zero);
                 if (!c.quiet_zero) table[situation_index(0, 0, 0, 0, 0)] = static_cast<int32_t>(random() % 8 + 1);

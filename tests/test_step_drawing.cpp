@@ -61,7 +61,7 @@ TEST_F(StepDrawing, OnlyChangedCellsAreFilledInTheirNewColour) {
     table[situation_index(2, 0, 0, 0, 0)] = 5;  // a lone 2 becomes 5
     table[situation_index(1, 0, 0, 0, 0)] = 0;  // a lone 1 dies
     for (step_path path : get_available_paths()) {
-        std::vector<int32_t> cells(2 * 12 * 8, 0);
+        std::vector<cell_state> cells(2 * 12 * 8, 0);
         space.current_plane = 0;
         space.next_plane = 96;
         cells[1 * 12 + 1] = 4;
@@ -87,9 +87,9 @@ TEST_F(StepDrawing, NothingIsDrawnWithDrawingOffRingsOnOrNoChange) {
         int32_t display_on, ring_marks_on, busy;
     };
     for (switches s : {switches{0, 0, 1}, switches{1, 1, 1}, switches{0, 1, 1}, switches{1, 0, 0}}) {
-        std::vector<int32_t> cells(2 * 12 * 8, 0);
+        std::vector<cell_state> cells(2 * 12 * 8, 0);
         if (s.busy) {
-            for (int32_t i = 0; i < 96; ++i) cells[i] = static_cast<int32_t>(random() % 9);
+            for (int32_t i = 0; i < 96; ++i) cells[i] = static_cast<cell_state>(random() % 9);
         }
         space.current_plane = 0;
         space.next_plane = 96;

@@ -30,7 +30,7 @@ TEST(StepSettling, BlinkersLeftInBusyTilesKeepMatchingTheReference) {
         for (int32_t threads : {1, 4}) {
             std::mt19937 random(31);
             twin_space twin = make_twin(300, 97);
-            int32_t* plane = twin.cells.data() + twin.info.current_plane;
+            cell_state* plane = twin.cells.data() + twin.info.current_plane;
             for (int64_t i = 0; i < 300 * 97; ++i) {
                 // About one blinker in 300 cells, the rest busy at first.
                 plane[i] = random() % 300 == 0 ? 4 : static_cast<int32_t>(random() % 2 == 0 ? 7 : 1);

@@ -48,10 +48,10 @@ std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero) {
 // in the span of its row of the tile, a
 // tile's flag is 1 exactly when one of its cells differs, and the row
 // record counts the changed tiles and bounds their columns.
-void expect_report_holds_the_changes(const cell_space* info, const int32_t* cells, const step_memory* memory) {
+void expect_report_holds_the_changes(const cell_space* info, const cell_state* cells, const step_memory* memory) {
     const int32_t w = info->space_width;
-    const int32_t* before = cells + info->current_plane;
-    const int32_t* after = cells + info->next_plane;
+    const cell_state* before = cells + info->current_plane;
+    const cell_state* after = cells + info->next_plane;
     const tile_box* boxes = find_changed_boxes(memory);
     const tile_row_changes* rows = find_changed_rows(memory);
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
@@ -84,12 +84,12 @@ void expect_report_holds_the_changes(const cell_space* info, const int32_t* cell
 // Runs the literal step and the team of every thread count side by side
 // for generations steps from the same start, comparing both planes and,
 // against one thread, the change report.
-void run_teams(const shape& s, const std::vector<int32_t>& start, const std::vector<int32_t>& table,
-               int generations, int streaming = 0) {
+void run_teams(const shape& s, const std::vector<cell_state>& start, const std::vector<int32_t>& table,
+               int generations) {
     for (step_path path : get_available_paths()) {
         std::vector<step_team*> teams;
         std::vector<cell_space> infos;
-        std::vector<std::vector<int32_t>> cells;
+        std::vector<std::vector<cell_state>> cells;
         std::vector<owned_memory> memories;
         for (int32_t threads = 1; threads <= 8; ++threads) {
             teams.push_back(start_step_team(threads));
@@ -97,10 +97,9 @@ void run_teams(const shape& s, const std::vector<int32_t>& start, const std::vec
             infos.push_back(make_bare_space_info(s.width, s.height));
             cells.push_back(start);
             memories.push_back(make_memory(&infos.back()));
-            if (streaming) memories.back().memory.streaming_cells = 0;  // as a plane too large for the caches
         }
         cell_space reference_info = make_bare_space_info(s.width, s.height);
-        std::vector<int32_t> reference = start;
+        std::vector<cell_state> reference = start;
         for (int generation = 1; generation <= generations; ++generation) {
             reference_step_generation(&reference_info, reference.data(), table.data());
             for (size_t t = 0; t < teams.size(); ++t) {
@@ -135,24 +134,23 @@ TEST(StepTeam, BusyFieldsMatchTheReferenceOnEveryThreadCount) {
     std::mt19937 random(4242);
     for (const shape& s : SHAPES) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
-        std::vector<int32_t> start(2 * static_cast<size_t>(s.width) * s.height, 0);
-        for (size_t i = 0; i < start.size() / 2; ++i) start[i] = static_cast<int32_t>(random() % 9);
+        std::vector<cell_state> start(2 * static_cast<size_t>(s.width) * s.height, 0);
+        for (size_t i = 0; i < start.size() / 2; ++i) start[i] = static_cast<cell_state>(random() % 9);
         run_teams(s, start, make_table(&random, 0), 40);
     }
 }
 
-// Planes written past the caches, as the step does for planes too large
-// for them (which no test builds): busy spans wide enough to be streamed,
-// and a field that calms down in parts, on every thread count.
-TEST(StepTeam, StreamedPlanesMatchTheReference) {
+// Busy spans wider than a tile row's share, and a field that calms down
+// in parts, on every thread count.
+TEST(StepTeam, WideBusySpansAndCalmingFieldsMatchTheReference) {
     std::mt19937 random(1234);
     const shape s{1100, 37};
-    std::vector<int32_t> start(2 * static_cast<size_t>(s.width) * s.height, 0);
-    for (size_t i = 0; i < start.size() / 2; ++i) start[i] = static_cast<int32_t>(random() % 9);
-    run_teams(s, start, make_table(&random, 0), 30, 1);
+    std::vector<cell_state> start(2 * static_cast<size_t>(s.width) * s.height, 0);
+    for (size_t i = 0; i < start.size() / 2; ++i) start[i] = static_cast<cell_state>(random() % 9);
+    run_teams(s, start, make_table(&random, 0), 30);
     std::vector<int32_t> calming(NUM_SITUATIONS, 0);
     for (int i = 0; i < NUM_SITUATIONS; ++i) calming[i] = random() % 3 == 0 ? static_cast<int32_t>(random() % 9) : i / 6561;
-    run_teams(s, start, calming, 30, 1);
+    run_teams(s, start, calming, 30);
 }
 
 // Activity from small seeds on tile corners and the torus corner spreads
@@ -160,7 +158,7 @@ TEST(StepTeam, StreamedPlanesMatchTheReference) {
 TEST(StepTeam, SparseSeedsSpreadingOverTilesMatchTheReference) {
     std::mt19937 random(99);
     const shape s{200, 83};
-    std::vector<int32_t> start(2 * static_cast<size_t>(s.width) * s.height, 0);
+    std::vector<cell_state> start(2 * static_cast<size_t>(s.width) * s.height, 0);
     for (int32_t y : {15, 16, 82, 0}) {
         for (int32_t x : {63, 64, 199, 0}) start[y * s.width + x] = 1 + static_cast<int32_t>(random() % 8);
     }
@@ -181,7 +179,7 @@ TEST(StepTeam, MoversCrossingTileAndTorusEdgesMatchTheReference) {
             SCOPED_TRACE(std::string(m.name) + " in " + std::to_string(s.width) + " x " + std::to_string(s.height));
             std::vector<int32_t> table(NUM_SITUATIONS, 0);
             table[situation_index(0, m.top, m.right, m.bottom, m.left)] = 1;
-            std::vector<int32_t> start(2 * static_cast<size_t>(s.width) * s.height, 0);
+            std::vector<cell_state> start(2 * static_cast<size_t>(s.width) * s.height, 0);
             start[(s.height / 2) * s.width + s.width / 2] = 1;
             start[(s.height - 1) * s.width + s.width - 1] = 1;  // on the torus corner
             run_teams(s, start, table, 3 * s.width);
@@ -197,8 +195,8 @@ TEST(StepTeam, RingMarksOnEveryThreadCountEqualOneThread) {
     // the dropped cells are followed inside the bands too.
     for (const shape& s : {shape{97, 61}, shape{64, 5}, shape{9, 40}, shape{120, 300}}) {
         const size_t cells = static_cast<size_t>(s.width) * s.height;
-        std::vector<int32_t> plane(2 * cells, 0);
-        for (size_t i = 0; i < cells; ++i) plane[i] = random() % 4 == 0 ? static_cast<int32_t>(random() % 9) : 0;
+        std::vector<cell_state> plane(2 * cells, 0);
+        for (size_t i = 0; i < cells; ++i) plane[i] = random() % 4 == 0 ? static_cast<cell_state>(random() % 9) : 0;
         // A ring of 2s round the torus corner, and a square ring beside a
         // chain that touches it.
         for (int32_t x : {s.width - 1, 0, 1}) plane[x] = plane[(s.height - 1) * s.width + x] = 2;

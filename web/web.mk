@@ -9,9 +9,9 @@
 #   build-web/site/examples/                    examples/ as it is
 #
 # The x86 kernels fall back to portable code by themselves under
-# emscripten (they are built for __x86_64__ only); the portable loops of
-# the step (src/space/step_rows.cpp, src/space/byte_rows.cpp) are replaced
-# by the same functions in wasm's SIMD (web/wasm/*_simd.cpp), which give
+# emscripten (they are built for __x86_64__ only); the step's portable
+# loops over byte planes (src/space/byte_rows.cpp) are replaced by the
+# same functions in wasm's SIMD (web/wasm/byte_rows_simd.cpp), which give
 # the same states. make web-bench also builds the one-thread module with
 # the portable loops, to measure the two side by side:
 #
@@ -29,7 +29,7 @@ EMXX := NODE_PATH=$(WEB_NODE_PATH) em++
 # The sources of the C interface's library, as CMakeLists.txt gathers them:
 # the engine's and the interface's.
 # The portable loops that web/wasm/*_simd.cpp replace.
-WEB_REPLACED := $(wildcard src/space/step_rows.cpp src/space/byte_rows.cpp)
+WEB_REPLACED := src/space/byte_rows.cpp
 WEB_ENGINE_SOURCES := $(filter-out $(WEB_REPLACED), \
     $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) \
     $(wildcard web/wasm/*.cpp)
@@ -128,8 +128,8 @@ WEB_CHECK := $(WEB_DIR)/checks/byte_rows_check.js
 WEB_REFERENCE_NAMES := -Dcompute_byte_span_portable=reference_byte_span \
     -Dfind_first_byte_difference_portable=reference_first_difference \
     -Dfind_last_byte_difference_portable=reference_last_difference \
-    -Dcount_byte_states_portable=reference_count_states -Dchoose_byte_path=reference_choose_byte_path \
-    -Dcan_run_byte_path=reference_can_run_byte_path -Dcompute_byte_span=reference_compute_byte_span \
+    -Dcount_byte_states_portable=reference_count_states -Dchoose_step_path=reference_choose_step_path \
+    -Dcan_run_step_path=reference_can_run_step_path -Dcompute_byte_span=reference_compute_byte_span \
     -Dfind_first_byte_difference=reference_find_first_byte_difference \
     -Dfind_last_byte_difference=reference_find_last_byte_difference -Dcount_byte_states=reference_count_byte_states
 WEB_CHECK_OBJECTS := $(WEB_DIR)/checks/byte_rows_check.o $(WEB_DIR)/checks/byte_rows_reference.o \

@@ -31,11 +31,11 @@ constexpr int DRAWN_GENERATIONS = 50;
 struct drawn_space {
     space_info info;
     cell_space* space = nullptr;
-    int32_t* cells = nullptr;
+    cell_state* cells = nullptr;
     int32_t* ring_marks = nullptr;
     step_memory memory;
     std::vector<int32_t> rule_table = std::vector<int32_t>(NUM_SITUATIONS);
-    std::vector<int32_t> first;  // the first generation, for each iteration
+    std::vector<cell_state> first;  // the first generation, for each iteration
 
     drawn_space(int32_t side, int32_t pixel) {
         setenv("GRX20DRV", "memory", 1);
@@ -56,7 +56,7 @@ struct drawn_space {
         memory = space->memory;
         std::mt19937 random(1000);
         first.resize(static_cast<size_t>(side) * side);
-        for (int32_t& cell : first) cell = static_cast<int32_t>(random() % 9);
+        for (cell_state& cell : first) cell = static_cast<cell_state>(random() % 9);
         open_window(&info);
         set_color(&info);
     }

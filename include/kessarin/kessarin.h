@@ -163,10 +163,11 @@ kessarin_status kessarin_set_cycle_skipping(kessarin_space* space, int on);
 kessarin_status kessarin_cycle(kessarin_space* space, int64_t* start, int64_t* period);
 
 /* The current cells, one byte a cell (a state 0 to 8), row by row, width x
- * height bytes; valid until the next call that changes the space (a step,
- * a placement, a fill, a write of cells) or the close. After such a call
- * the pointer must not be used, not even for reading: what it points to is
- * not the current cells; call kessarin_cells again. */
+ * height bytes: the engine's current plane itself, no copy; valid until
+ * the next call that changes the space (a step, a placement, a fill, a
+ * write of cells) or the close. After such a call the pointer must not be
+ * used, not even for reading: what it points to is not the current cells
+ * (a step exchanges the two planes); call kessarin_cells again. */
 const uint8_t* kessarin_cells(kessarin_space* space);
 
 /* The current cells for writing, in place, valid as kessarin_cells' are:

@@ -110,12 +110,10 @@ int take_series(byte_reader* in, plot_series* series) {
 // The cells of the current plane, a byte each, deflated.
 void put_cells(byte_writer* out, const batch_run* run) {
     const size_t size = static_cast<size_t>(run->space->space_width) * static_cast<size_t>(run->space->space_height);
-    std::vector<uint8_t> cells(size);
-    const int32_t* plane = run->space->cells + run->space->current_plane;
-    for (size_t i = 0; i < size; ++i) cells[i] = static_cast<uint8_t>(plane[i]);
+    const cell_state* plane = run->space->cells + run->space->current_plane;
     uLongf length = compressBound(static_cast<uLong>(size));
     std::vector<uint8_t> deflated(length);
-    compress2(deflated.data(), &length, cells.data(), static_cast<uLong>(size), 1);
+    compress2(deflated.data(), &length, plane, static_cast<uLong>(size), 1);
     out->put_u64(length);
     out->bytes.append(reinterpret_cast<const char*>(deflated.data()), length);
 }
@@ -133,12 +131,11 @@ int take_cells(byte_reader* in, batch_run* run) {
         inflated != size) {
         return 0;
     }
-    int32_t* plane = run->space->cells + run->space->current_plane;
     for (size_t i = 0; i < size; ++i) {
         if (cells[i] >= NUM_STATES) return 0;
-        plane[i] = cells[i];
     }
-    std::memset(run->space->cells + run->space->next_plane, 0, size * sizeof(int32_t));
+    std::memcpy(run->space->cells + run->space->current_plane, cells.data(), size * sizeof(cell_state));
+    std::memset(run->space->cells + run->space->next_plane, 0, size * sizeof(cell_state));
     return 1;
 }
 

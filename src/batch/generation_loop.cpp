@@ -19,7 +19,7 @@ int64_t count_plane_cells(const batch_run* run) {
     return static_cast<int64_t>(run->space->space_width) * run->space->space_height;
 }
 
-const int32_t* current_plane(const batch_run* run) {
+const cell_state* current_plane(const batch_run* run) {
     return run->space->cells + run->space->current_plane;
 }
 

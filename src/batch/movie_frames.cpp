@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "batch/movie_file.h"
+#include "rules/rule_table.h"
 #include "batch/output_file.h"
 #include "terminal/console.h"
 #include "system/file_sync.h"
@@ -86,14 +87,12 @@ int open_movie_frames(movie_frames* frames, const std::string& name, const char*
     return 1;
 }
 
-int add_movie_frames(movie_frames* frames, const cell_space* info, const int32_t* cells, int64_t generation) {
+int add_movie_frames(movie_frames* frames, const cell_space* info, const cell_state* cells, int64_t generation) {
     const size_t size = static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height);
-    frames->cells.resize(size);
-    const int32_t* plane = cells + info->current_plane;
-    for (size_t i = 0; i < size; ++i) frames->cells[i] = static_cast<uint8_t>(plane[i]);
+    const cell_state* plane = cells + info->current_plane;
     uLongf deflated_size = compressBound(static_cast<uLong>(size));
     frames->deflated.resize(FRAME_HEADER + deflated_size);
-    if (compress2(frames->deflated.data() + FRAME_HEADER, &deflated_size, frames->cells.data(),
+    if (compress2(frames->deflated.data() + FRAME_HEADER, &deflated_size, plane,
                   static_cast<uLong>(size), 1) != Z_OK) {
         return report(frames->movie, ENOMEM);
     }
@@ -121,7 +120,6 @@ int encode_movie_frames(movie_frames* frames, const cell_space* info, picture_ro
     const size_t size = static_cast<size_t>(info->space_width) * static_cast<size_t>(info->space_height);
     movie_file* movie = open_movie_file(movie_name, width, height, fps);
     if (movie == nullptr) return 0;
-    std::vector<int32_t> plane(size);
     int64_t offset = 0;
     for (int64_t frame = 0; frame < frames->count; ++frame) {
         uint8_t header[FRAME_HEADER];
@@ -136,6 +134,9 @@ int encode_movie_frames(movie_frames* frames, const cell_space* info, picture_ro
         good = good && read_at(frames->descriptor, frames->deflated.data(), length, offset + FRAME_HEADER) &&
                uncompress(frames->cells.data(), &inflated, frames->deflated.data(), length) == Z_OK &&
                inflated == size;
+        // A frame file damaged by another hand could hold bytes that are
+        // no state, which the picture would look up past its colours.
+        for (size_t i = 0; good && i < size; ++i) good = frames->cells[i] < NUM_STATES;
         if (!good) {
             abandon_movie_file(movie);
             write_message("File \"%s\" cannot be read back: a frame is damaged.\n",
@@ -143,8 +144,7 @@ int encode_movie_frames(movie_frames* frames, const cell_space* info, picture_ro
             return 0;
         }
         offset += static_cast<int64_t>(FRAME_HEADER + length);
-        for (size_t i = 0; i < size; ++i) plane[i] = frames->cells[i];
-        picture_source source = {info, plane.data(), rows->cell_pixels, {}};
+        picture_source source = {info, frames->cells.data(), rows->cell_pixels, {}};
         if (rows->label) set_picture_label(&source.label, static_cast<int64_t>(generation), width, height);
         if (!add_movie_frame(movie, fill_picture_row, &source, rows->row.data())) {
             abandon_movie_file(movie);

@@ -35,7 +35,7 @@ int open_movie_frames(movie_frames* frames, const std::string& name, const char*
 
 // Called for each sample: its cells (the plane at current_plane) and
 // generation join the store. Returns 1, or 0 after a message.
-int add_movie_frames(movie_frames* frames, const cell_space* info, const int32_t* cells, int64_t generation);
+int add_movie_frames(movie_frames* frames, const cell_space* info, const cell_state* cells, int64_t generation);
 
 // Puts the store on the disk, before a checkpoint records its length.
 int sync_movie_frames(movie_frames* frames);

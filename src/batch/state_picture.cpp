@@ -15,7 +15,7 @@ void fill_picture_row(const void* source, uint32_t y, uint8_t* row) {
     const bool near_label = label.shown && row_y >= label.top && row_y <= label.top + label.height;
     if (y % static_cast<uint32_t>(picture->cell_pixels) == 0 || near_label) {
         const int32_t width = picture->info->space_width;
-        const int32_t* cell =
+        const cell_state* cell =
             picture->plane + static_cast<int64_t>(y / static_cast<uint32_t>(picture->cell_pixels)) * width;
         uint8_t* pixel = row;
         for (int32_t x = 0; x < width; ++x) {
@@ -36,7 +36,7 @@ void set_up_picture_rows(const cell_space* info, int32_t cell_pixels, int32_t la
     rows->row.assign(static_cast<size_t>(info->space_width) * static_cast<size_t>(cell_pixels) * 3, 0);
 }
 
-picture_source make_picture_source(const cell_space* info, const int32_t* cells, const picture_rows* rows,
+picture_source make_picture_source(const cell_space* info, const cell_state* cells, const picture_rows* rows,
                                    int64_t generation) {
     picture_source source = {info, cells + info->current_plane, rows->cell_pixels, {}};
     if (rows->label) {
@@ -46,7 +46,7 @@ picture_source make_picture_source(const cell_space* info, const int32_t* cells,
     return source;
 }
 
-int write_state_picture(const cell_space* info, const int32_t* cells, picture_rows* rows, int64_t generation,
+int write_state_picture(const cell_space* info, const cell_state* cells, picture_rows* rows, int64_t generation,
                         const char* file_name) {
     const picture_source source = make_picture_source(info, cells, rows, generation);
     const uint32_t side = static_cast<uint32_t>(rows->cell_pixels);

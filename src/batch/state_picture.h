@@ -21,7 +21,7 @@ struct picture_rows {
 // One picture being made: what fill_picture_row reads.
 struct picture_source {
     const cell_space* info;
-    const int32_t* plane;
+    const cell_state* plane;
     int32_t cell_pixels;
     picture_label label;
 };
@@ -31,7 +31,7 @@ void set_up_picture_rows(const cell_space* info, int32_t cell_pixels, int32_t la
 
 // The source of the picture of the plane at current_plane of cells, which
 // shows generation.
-picture_source make_picture_source(const cell_space* info, const int32_t* cells, const picture_rows* rows,
+picture_source make_picture_source(const cell_space* info, const cell_state* cells, const picture_rows* rows,
                                    int64_t generation);
 
 // Called for the pixel rows of a picture in order from 0 (source is a
@@ -43,5 +43,5 @@ void fill_picture_row(const void* source, uint32_t y, uint8_t* row);
 // into file_name, safely (the safe file writer). Returns 1 when written;
 // otherwise writes a message naming the file and why, leaves no file
 // behind and returns 0.
-int write_state_picture(const cell_space* info, const int32_t* cells, picture_rows* rows, int64_t generation,
+int write_state_picture(const cell_space* info, const cell_state* cells, picture_rows* rows, int64_t generation,
                         const char* file_name);

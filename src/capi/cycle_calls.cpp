@@ -69,7 +69,7 @@ kessarin_status kessarin_cycle(kessarin_space* space, int64_t* start, int64_t* p
     // Cells written in place are taken (and the cycles forgotten) by the
     // next call that reads them: none is known from here on.
     const int known = space->cycle_skipping && stepping->started && stepping->finder.period > 0 &&
-                      space->bytes_state != byte_cells::edited;
+                      !space->cells_edited;
     *start = known ? space->cycle_base + stepping->finder.start : 0;
     *period = known ? stepping->finder.period : 0;
     space->message.clear();

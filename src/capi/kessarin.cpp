@@ -49,11 +49,7 @@ kessarin_status open_engine_space(kessarin_space* space, int32_t width, int32_t 
     engine_error error;
     space->space = open_cell_space(width, height, 1, &error);
     if (space->space == nullptr) return take_engine_error(&space->message, &error);
-    return run_library_call(&space->message, [&] {
-        space->bytes.assign(count_plane_cells(space), 0);
-        space->bytes_state = byte_cells::fresh;
-        return KESSARIN_OK;
-    });
+    return KESSARIN_OK;
 }
 
 // The step team of threads threads (0: the usable cores fitted to the
@@ -102,9 +98,9 @@ void keep_changed_count(kessarin_space* space) {
 }
 
 kessarin_status take_edited_cells(kessarin_space* space) {
-    if (space->bytes_state != byte_cells::edited) return KESSARIN_OK;
+    if (!space->cells_edited) return KESSARIN_OK;
     const size_t plane = count_plane_cells(space);
-    const uint8_t* bytes = space->bytes.data();
+    const uint8_t* bytes = find_current_plane(space);
     for (size_t i = 0; i < plane; ++i) {
         if (bytes[i] >= KESSARIN_STATES) {
             const size_t width = static_cast<size_t>(space->space->space_width);
@@ -112,19 +108,16 @@ kessarin_status take_edited_cells(kessarin_space* space) {
                              "Cell %zu, %zu holds %d, which is no state 0 to 8.\n", i % width, i / width, bytes[i]);
         }
     }
-    keep_changed_count(space);
-    cell_state* now = find_current_plane(space);
-    for (size_t i = 0; i < plane; ++i) now[i] = bytes[i];
     forget_step_memory(&space->space->memory);
     forget_cycles(&space->cycles);
-    space->bytes_state = byte_cells::fresh;
+    space->cells_edited = 0;
     return KESSARIN_OK;
 }
 
 void note_new_cells(kessarin_space* space) {
     forget_step_memory(&space->space->memory);
     forget_cycles(&space->cycles);
-    space->bytes_state = byte_cells::stale;
+    space->cells_edited = 0;
     space->changed_known = 1;
     space->changed = 0;
 }
@@ -215,28 +208,26 @@ kessarin_status kessarin_step(kessarin_space* space, int64_t generations, int32_
     status = make_team(space, threads);
     if (status != KESSARIN_OK) return status;
     status = step_handle(space, generations);
-    space->bytes_state = byte_cells::stale;
     if (status == KESSARIN_OK) space->message.clear();
     return status;
 }
 
+// The planes are one byte a cell, as the interface hands them out: the
+// cells are the engine's current plane itself.
+static_assert(sizeof(cell_state) == 1, "kessarin_cells hands out the plane as bytes");
+
 const uint8_t* kessarin_cells(kessarin_space* space) {
     if (space == nullptr) return nullptr;
-    if (space->bytes_state == byte_cells::stale) {
-        const cell_state* now = find_current_plane(space);
-        uint8_t* bytes = space->bytes.data();
-        const size_t plane = count_plane_cells(space);
-        for (size_t i = 0; i < plane; ++i) bytes[i] = static_cast<uint8_t>(now[i]);
-        space->bytes_state = byte_cells::fresh;
-    }
-    return space->bytes.data();
+    return find_current_plane(space);
 }
 
 uint8_t* kessarin_edit_cells(kessarin_space* space) {
     if (space == nullptr) return nullptr;
-    kessarin_cells(space);
-    space->bytes_state = byte_cells::edited;
-    return space->bytes.data();
+    // The last step's changes are counted while the planes still hold
+    // them, before the caller writes.
+    keep_changed_count(space);
+    space->cells_edited = 1;
+    return find_current_plane(space);
 }
 
 kessarin_status kessarin_read_cells(kessarin_space* space, uint8_t* cells, size_t size) {
@@ -244,7 +235,7 @@ kessarin_status kessarin_read_cells(kessarin_space* space, uint8_t* cells, size_
     if (cells == nullptr) return refuse_null(space, "kessarin_read_cells", "cells");
     kessarin_status status = check_size(space, size);
     if (status != KESSARIN_OK) return status;
-    std::memcpy(cells, kessarin_cells(space), size);
+    std::memcpy(cells, find_current_plane(space), size);
     space->message.clear();
     return KESSARIN_OK;
 }
@@ -262,8 +253,7 @@ kessarin_status kessarin_write_cells(kessarin_space* space, const uint8_t* cells
         }
     }
     keep_changed_count(space);
-    cell_state* now = find_current_plane(space);
-    for (size_t i = 0; i < size; ++i) now[i] = cells[i];
+    std::memcpy(find_current_plane(space), cells, size);
     note_new_cells(space);
     space->message.clear();
     return KESSARIN_OK;

@@ -1,7 +1,8 @@
 // The record behind the C interface's opaque handle: the engine's record
 // of the run (space/cell_space.h: planes, ring marks, rule table, step
 // memory, step team) and what the interface keeps beside it (the
-// generation, the byte copy of the cells, the last message). kessarin.cpp
+// generation, whether the cells were handed out for editing, the last
+// message). kessarin.cpp
 // opens, steps and reads it; space_files.cpp places patterns into it and
 // saves it. Start reading at struct kessarin_space.
 #pragma once
@@ -17,9 +18,6 @@
 #include "system/engine_error.h"
 #include "system/text_file.h"
 
-// Where the byte copy of the cells stands against the engine's plane.
-enum class byte_cells { stale, fresh, edited };
-
 struct kessarin_space {
     cell_space* space = nullptr;     // the engine's record, opened by kessarin_open
     int32_t team_threads = 0;        // threads asked of the last step, 0 before the first
@@ -30,10 +28,9 @@ struct kessarin_space {
     // once the planes moved on another way.
     int changed_known = 1;
     int64_t changed = 0;
-    // The cells one byte a cell, for kessarin_cells and kessarin_edit_cells,
-    // until the engine's planes are bytes themselves.
-    std::vector<uint8_t> bytes;
-    byte_cells bytes_state = byte_cells::stale;
+    // 1 from kessarin_edit_cells until the next call that reads the cells
+    // takes what the caller wrote into the current plane.
+    int cells_edited = 0;
     std::vector<int32_t> ring_scratch;  // W x H for the ring groups
     std::vector<ring_census_entry> census;
     std::string rule_name;       // the rule source's name, as given
@@ -61,14 +58,16 @@ inline cell_state* find_current_plane(kessarin_space* space) {
 // keeps the last step's changed cells while the planes still hold them.
 void keep_changed_count(kessarin_space* space);
 
-// Called before anything reads the engine's current plane: cells written
-// through kessarin_edit_cells go into it (the step memory forgotten), or,
-// when one is outside 0 to 8, KESSARIN_BAD_ARGUMENT with its message and
-// nothing changed.
+// Called before anything reads the engine's current plane: after
+// kessarin_edit_cells, checks every cell (the step memory and the cycles
+// forgotten, since the caller may have written any of them), or, when one
+// is outside 0 to 8, returns KESSARIN_BAD_ARGUMENT with its message and
+// the cells still taken as edited, so that every later reading call
+// refuses them until they are mended.
 kessarin_status take_edited_cells(kessarin_space* space);
 
-// Called after anything wrote the engine's planes other than a step: the
-// step memory and the cycles forgotten, the byte copy stale, no changed
+// Called after anything wrote the whole current plane other than a step:
+// the step memory and the cycles forgotten, nothing edited, no changed
 // cells.
 void note_new_cells(kessarin_space* space);
 

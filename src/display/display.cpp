@@ -92,8 +92,8 @@ void fill_cell_block(const space_info* info, int32_t x, int32_t y, GrColor color
                 to_coordinate(top + info->pixel_size - 1), color);
 }
 
-void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const int32_t* values,
-                const int32_t* previous, int64_t stride, int32_t skipped) {
+void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const cell_state* values,
+                const cell_state* previous, int64_t stride, int32_t skipped) {
     GrColor colors[GR_BLOCK_COLORS];
     for (int k = 0; k < GR_BLOCK_COLORS; ++k) colors[k] = k < NUM_STATES ? info->state_color[k] : GrBlack();
     int64_t left = info->origin_x + static_cast<int64_t>(x) * info->pixel_size;
@@ -111,7 +111,7 @@ void clear_space(space_info* info) {
                 to_coordinate(info->origin_y + get_span_y(info) - 1), 1, &info->frame_colors);
 }
 
-void display_all_cell(space_info* info, const int32_t* cells) {
+void display_all_cell(space_info* info, const cell_state* cells) {
     clear_space(info);
     // The cleared space shows state 0 already.
     draw_cells(info, 0, 0, info->space_width, info->space_height, cells + info->space->current_plane, nullptr,

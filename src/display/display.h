@@ -37,8 +37,8 @@ constexpr int32_t NO_STATE_SKIPPED = -1;
 // of state values[j * stride + i], except where that value is skipped or,
 // when previous is not null, equals previous[j * stride + i]. Values are
 // states 0 to 8, or skipped. One kit call for all of them.
-void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const int32_t* values,
-                const int32_t* previous, int64_t stride, int32_t skipped);
+void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const cell_state* values,
+                const cell_state* previous, int64_t stride, int32_t skipped);
 
 // Fills the block of cell (x, y) with the colour of state, 0 included.
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
@@ -47,7 +47,7 @@ void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
 void clear_space(space_info* info);
 
 // Clears the space area and draws every non-empty cell of the current plane.
-void display_all_cell(space_info* info, const int32_t* cells);
+void display_all_cell(space_info* info, const cell_state* cells);
 
 // Draws the time counter: "Time=%7u" of time, white on a black box at the
 // top left corner, 97 x 15 pixels for up to seven digits ("Time=" and 12

@@ -19,10 +19,10 @@
 // states are computed, looking only into the tiles the step flagged as
 // changed), then exchange_planes. The plane at next_plane then holds the
 // previous generation. Allocates nothing.
-void simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory);
+void simulate_cell(space_info* info, cell_state* cells, const int32_t* rule_table, step_memory* memory);
 
 // simulate_cell on a chosen step path, for tests that compare the paths.
-void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule_table,
+void simulate_cell_on_path(space_info* info, cell_state* cells, const int32_t* rule_table,
                            step_memory* memory, step_path path);
 
 // Ring highlighting on the calling thread, called by the keys "v", "x"
@@ -31,13 +31,13 @@ void simulate_cell_on_path(space_info* info, int32_t* cells, const int32_t* rule
 // are both 1, draws every cell: a ring cell in the colour of state 6, another non-empty cell in
 // its own colour, a cell that is 0 now but was not 0 in the plane at
 // next_plane in the colour of state 0. Changes neither plane of cells.
-void show_ring_marks(space_info* info, const int32_t* cells, int32_t* ring_marks);
+void show_ring_marks(space_info* info, const cell_state* cells, int32_t* ring_marks);
 
 // The same two on the threads of a step team (space/step_team.h): the same
 // planes, marks and pixels as on one thread. The main loop calls these,
 // simulate_cell_on_team once a generation and show_ring_marks_on_team after it while
 // drawing and ring highlighting are both on; the drawing itself stays on
 // the calling thread.
-void simulate_cell_on_team(space_info* info, int32_t* cells, const int32_t* rule_table, step_memory* memory,
+void simulate_cell_on_team(space_info* info, cell_state* cells, const int32_t* rule_table, step_memory* memory,
                            step_team* team);
-void show_ring_marks_on_team(space_info* info, const int32_t* cells, int32_t* ring_marks, step_team* team);
+void show_ring_marks_on_team(space_info* info, const cell_state* cells, int32_t* ring_marks, step_team* team);

@@ -234,7 +234,7 @@ int place_run(rle_source* source, const rle_target* target, int64_t row, int64_t
         return fail(source, "row " + std::to_string(row + 1) + " is longer than x = " + std::to_string(target->size.width));
     }
     cell_state* cell = target->plane + (target->top + row) * target->space_width + target->left + x;
-    for (int64_t i = 0; i < count; ++i) cell[i] = state;
+    for (int64_t i = 0; i < count; ++i) cell[i] = static_cast<cell_state>(state);
     return 1;
 }
 

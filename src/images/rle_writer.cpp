@@ -51,7 +51,7 @@ std::string make_printable(const char* text) {
 
 // One row as runs; the trailing 0 cells are left out. Row ends still owed
 // (pending) come first, and only when the row holds a cell that is not 0.
-void add_row(rle_lines* lines, const int32_t* row, int32_t width, int64_t* pending_row_ends) {
+void add_row(rle_lines* lines, const cell_state* row, int32_t width, int64_t* pending_row_ends) {
     int32_t end = width;
     while (end > 0 && row[end - 1] == 0) --end;
     if (end == 0) return;
@@ -66,7 +66,7 @@ void add_row(rle_lines* lines, const int32_t* row, int32_t width, int64_t* pendi
 
 struct rle_contents {
     const cell_space* info;
-    const int32_t* plane;
+    const cell_state* plane;
     const rle_origin* origin;
 };
 

@@ -2,28 +2,38 @@
 // 8): the cells of a band of rows of the next plane computed from the
 // current plane, the first and last differing cell of two runs, and the
 // count of every state of a run; portable, AVX2 and AVX-512 (F and BW),
-// chosen at run time by choose_byte_path. The same work as step_rows.h
-// does on four-byte cells, without the packing: a row of bytes is read in
-// place. Start reading at compute_byte_span.
+// chosen at run time by choose_step_path. A row of bytes is read in place.
+// step.cpp decides which cells need computing and calls them; start
+// reading at compute_byte_span.
 #pragma once
 
 #include <cstdint>
 
 #include "rules/rule_table.h"
 
-// The loops, slowest first.
-enum byte_path { BYTE_PATH_PORTABLE, BYTE_PATH_AVX2, BYTE_PATH_AVX512 };
+// The completed rule table as one byte an entry (the states 0 to 8 fit),
+// so that it takes a quarter of the cache; copied by the step from the
+// int32 table, its only source. Every loop takes a table index to 16 bits
+// (the vector loops' lanes hold it so) and every entry past the
+// situations is 0, so whatever bytes a plane holds (a caller may write
+// into a plane while a step reads it), a step reads inside the table and
+// writes states 0 to 8 only. The padding, kept 0 too, lets a loop read a
+// few bytes past the last entry.
+constexpr int32_t COMPACT_INDEX_MASK = 0xFFFF;
+constexpr int COMPACT_TABLE_SIZE = COMPACT_INDEX_MASK + 1 + 8;
 
-// The fastest loop this processor can run.
-byte_path choose_byte_path();
+// The ways of computing a row, slowest first.
+enum step_path { STEP_PATH_PORTABLE, STEP_PATH_AVX2, STEP_PATH_AVX512 };
+
+// The fastest path this processor can run; compute_generation takes it.
+step_path choose_step_path();
 
 // 1 when the processor can run the loops of path.
-int can_run_byte_path(byte_path path);
+int can_run_step_path(step_path path);
 
 // The rows [first_row, end_row) of a band: the current plane, read around
 // the torus, and the next plane, both width x height bytes, and the
-// compact rule table (step_rows.h: one byte an entry, with padding that a
-// loop may read).
+// compact rule table (COMPACT_TABLE_SIZE bytes).
 struct byte_band {
     const uint8_t* current;
     uint8_t* next;
@@ -37,17 +47,17 @@ struct byte_band {
 // Computes the cells [x0, x1) of every row of the band into the next
 // plane (0 <= x0 < x1 <= width); every path writes the same states and
 // nothing else.
-void compute_byte_span(const byte_band* band, int32_t x0, int32_t x1, byte_path path);
+void compute_byte_span(const byte_band* band, int32_t x0, int32_t x1, step_path path);
 
 // The first k in [0, count) where a[k] and b[k] differ, or count.
-int32_t find_first_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, byte_path path);
+int32_t find_first_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, step_path path);
 
 // One past the last k in [0, count) where a[k] and b[k] differ, or 0.
-int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, byte_path path);
+int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, step_path path);
 
-// Adds to counts[s] the cells of cells[0 .. count) in state s (states
-// 0 to 8 only).
-void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], byte_path path);
+// Adds to counts[s] the cells of cells[0 .. count) in state s; bytes
+// that are no state are counted nowhere, and touch nothing else.
+void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], step_path path);
 
 // The loops of each path, for the dispatch above (byte_rows*.cpp).
 void compute_byte_span_portable(const byte_band* band, int32_t x0, int32_t x1);
@@ -69,5 +79,5 @@ inline uint8_t compute_byte_edge_cell(const uint8_t* above, const uint8_t* row, 
                                       const uint8_t* table, int32_t x) {
     const int32_t left = x == 0 ? width - 1 : x - 1;
     const int32_t right = x == width - 1 ? 0 : x + 1;
-    return table[situation_index(row[x], above[x], row[right], below[x], row[left])];
+    return table[situation_index(row[x], above[x], row[right], below[x], row[left]) & COMPACT_INDEX_MASK];
 }

@@ -122,20 +122,15 @@ BYTE_AVX2 int32_t find_last_byte_difference_avx2(const uint8_t* a, const uint8_t
 BYTE_AVX2 void count_byte_states_avx2(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]) {
     int64_t found[NUM_STATES] = {};
     __m256i states[NUM_STATES];
-    for (int s = 1; s < NUM_STATES; ++s) states[s] = _mm256_set1_epi8(static_cast<char>(s));
+    for (int s = 0; s < NUM_STATES; ++s) states[s] = _mm256_set1_epi8(static_cast<char>(s));
     int64_t i = 0;
     for (; i + 32 <= count; i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
-        for (int s = 1; s < NUM_STATES; ++s) {
+        for (int s = 0; s < NUM_STATES; ++s) {
             found[s] += __builtin_popcount(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, states[s]))));
         }
     }
-    int64_t nonzero = 0;
-    for (int s = 1; s < NUM_STATES; ++s) {
-        counts[s] += found[s];
-        nonzero += found[s];
-    }
-    counts[0] += i - nonzero;
+    for (int s = 0; s < NUM_STATES; ++s) counts[s] += found[s];
     count_byte_states_portable(cells + i, count - i, counts);
 }
 

@@ -14,12 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "space/cell_state.h"
 #include "space/step_memory.h"
 #include "system/engine_error.h"
-
-// The type of one cell of a plane: one state 0 to 8. Every size of a
-// plane is counted in sizeof(cell_state).
-using cell_state = int32_t;
 
 struct step_team;
 

@@ -55,7 +55,7 @@ void find_keys(uint64_t block, block_keys* cache) {
 
 // Adds the change of the cells [start, start + length) from before to
 // now (whole planes) to sums, block by block.
-void add_cells(const int32_t* now, const int32_t* before, int64_t start, int64_t length, block_keys* cache,
+void add_cells(const cell_state* now, const cell_state* before, int64_t start, int64_t length, block_keys* cache,
                uint32_t sums[4]) {
     const hash_tables* tables = get_tables();
     while (length > 0) {
@@ -157,14 +157,14 @@ void record(cycle_finder* f, int64_t generation, plane_hash h) {
     insert(f, generation);
 }
 
-int same_plane(const cycle_finder* f, const int32_t* plane) {
-    return std::memcmp(plane, f->copy.data(), static_cast<size_t>(f->cells) * sizeof(int32_t)) == 0;
+int same_plane(const cycle_finder* f, const cell_state* plane) {
+    return std::memcmp(plane, f->copy.data(), static_cast<size_t>(f->cells) * sizeof(cell_state)) == 0;
 }
 
 }  // namespace
 
-plane_hash hash_plane(const int32_t* plane, int64_t cells) {
-    static const int32_t zeros[HASH_BLOCK] = {};
+plane_hash hash_plane(const cell_state* plane, int64_t cells) {
+    static const cell_state zeros[HASH_BLOCK] = {};
     uint32_t sums[4] = {0, 0, 0, 0};
     const hash_tables* tables = get_tables();
     for (int64_t start = 0; start < cells; start += HASH_BLOCK) {
@@ -184,10 +184,10 @@ namespace {
 // rows [ty0, ty1): a share of a generation's hashing, for any thread. Row
 // by row across the tiles, so that the spans of busy tiles side by side
 // make one run of cells.
-void add_tile_rows(const cell_space* info, const int32_t* cells, const step_memory* memory, int32_t ty0, int32_t ty1,
+void add_tile_rows(const cell_space* info, const cell_state* cells, const step_memory* memory, int32_t ty0, int32_t ty1,
                    uint32_t sums[4]) {
-    const int32_t* now = cells + info->current_plane;
-    const int32_t* before = cells + info->next_plane;
+    const cell_state* now = cells + info->current_plane;
+    const cell_state* before = cells + info->next_plane;
     const int64_t width = info->space_width;
     const tile_row_changes* rows = find_changed_rows(memory);
     const tile_box* boxes = find_changed_boxes(memory);
@@ -223,7 +223,7 @@ constexpr int32_t MAX_HASH_BANDS = 64;
 
 struct hash_job {
     const cell_space* info;
-    const int32_t* cells;
+    const cell_state* cells;
     const step_memory* memory;
     int32_t rows_a_band;
     uint32_t sums[MAX_HASH_BANDS][4];
@@ -239,14 +239,14 @@ void hash_band(void* context, int32_t band) {
 
 }  // namespace
 
-void update_plane_hash(const cell_space* info, const int32_t* cells, const step_memory* memory,
+void update_plane_hash(const cell_space* info, const cell_state* cells, const step_memory* memory,
                        plane_hash* hash) {
     uint32_t sums[4] = {0, 0, 0, 0};
     add_tile_rows(info, cells, memory, 0, memory->tiles_down, sums);
     add_sums(sums, hash);
 }
 
-void update_plane_hash_on_team(const cell_space* info, const int32_t* cells, const step_memory* memory,
+void update_plane_hash_on_team(const cell_space* info, const cell_state* cells, const step_memory* memory,
                                step_team* team, plane_hash* hash) {
     const int32_t threads = count_team_threads(team);
     if (threads == 1 || memory->changed_tiles * TILE_WIDTH * TILE_HEIGHT < TEAM_MIN_CELLS) {
@@ -269,7 +269,7 @@ void start_cycle_finder(cycle_finder* finder, int64_t cells, int64_t window) {
     clear_table(finder, finder->ring.size());
 }
 
-cycle_event observe_generation(cycle_finder* finder, int64_t generation, plane_hash hash, const int32_t* plane) {
+cycle_event observe_generation(cycle_finder* finder, int64_t generation, plane_hash hash, const cell_state* plane) {
     if (finder->period > 0) return CYCLE_NONE;
     if (finder->candidate >= 0 && generation == finder->candidate + finder->candidate_period) {
         if (confirm_cycle_candidate(finder, plane)) return CYCLE_CONFIRMED;
@@ -288,7 +288,7 @@ cycle_event observe_generation(cycle_finder* finder, int64_t generation, plane_h
     return event;
 }
 
-int confirm_cycle_candidate(cycle_finder* finder, const int32_t* plane) {
+int confirm_cycle_candidate(cycle_finder* finder, const cell_state* plane) {
     if (same_plane(finder, plane)) {
         finder->start = finder->candidate - finder->candidate_period;
         finder->period = finder->candidate_period;

@@ -35,18 +35,18 @@ inline bool operator==(plane_hash x, plane_hash y) {
 
 // Called once for the first generation (or after a plane was written
 // whole): the hashes of cells cells of plane.
-plane_hash hash_plane(const int32_t* plane, int64_t cells);
+plane_hash hash_plane(const cell_state* plane, int64_t cells);
 
 // Called right after a step and its exchange_planes: moves hash from the
 // generation before (the plane at next_plane) to the current one, looking
 // only at the spans of changed cells that memory records.
-void update_plane_hash(const cell_space* info, const int32_t* cells, const step_memory* memory,
+void update_plane_hash(const cell_space* info, const cell_state* cells, const step_memory* memory,
                        plane_hash* hash);
 
 // The same on the team's threads (step_team.h), in bands of tile rows,
 // where the step changed enough tiles for its own threshold: the same
 // hashes.
-void update_plane_hash_on_team(const cell_space* info, const int32_t* cells, const step_memory* memory,
+void update_plane_hash_on_team(const cell_space* info, const cell_state* cells, const step_memory* memory,
                                step_team* team, plane_hash* hash);
 
 // Generations whose hashes are kept to find a repeat: cycles of a longer
@@ -77,7 +77,7 @@ struct cycle_finder {
     std::vector<hash_slot> table;  // generations by hash, open addressing
     int64_t candidate = -1;   // the generation whose plane is kept, or -1
     int64_t candidate_period = 0;
-    std::vector<int32_t> copy;     // the kept plane
+    std::vector<cell_state> copy;  // the kept plane
     int64_t start = -1;       // once confirmed: the first generation of the cycle
     int64_t period = 0;       //   and its period
 };
@@ -94,13 +94,13 @@ void start_cycle_finder(cycle_finder* finder, int64_t cells, int64_t window = CY
 // cycle confirmed (start = the generation the candidate repeats, period =
 // the distance), or the candidate dropped when the planes differ. After
 // CYCLE_CONFIRMED, returns CYCLE_NONE and does nothing more.
-cycle_event observe_generation(cycle_finder* finder, int64_t generation, plane_hash hash, const int32_t* plane);
+cycle_event observe_generation(cycle_finder* finder, int64_t generation, plane_hash hash, const cell_state* plane);
 
 // For a front end that confirms a candidate itself (it steps one period on
 // and compares, then rewinds to the candidate): plane is the generation
 // one candidate_period after the candidate. Confirms the cycle when plane
 // equals the kept copy and returns 1; else drops the candidate, returns 0.
-int confirm_cycle_candidate(cycle_finder* finder, const int32_t* plane);
+int confirm_cycle_candidate(cycle_finder* finder, const cell_state* plane);
 
 // The generation that generation (at or after the cycle's start) repeats
 // at the start of its cycle: start + (generation - start) mod period.

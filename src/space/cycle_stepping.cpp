@@ -11,7 +11,7 @@ int64_t count_cells(const cell_space* info) {
     return static_cast<int64_t>(info->space_width) * info->space_height;
 }
 
-void step_once(cell_space* info, int32_t* cells, const int32_t* rule_table, step_memory* memory, step_team* team) {
+void step_once(cell_space* info, cell_state* cells, const int32_t* rule_table, step_memory* memory, step_team* team) {
     compute_generation_on_team(info, cells, rule_table, memory, team);
     exchange_planes(info);
 }
@@ -22,9 +22,9 @@ void forget_cycles(cycle_stepping* stepping) {
     stepping->started = 0;
 }
 
-void step_skipping_cycles(cell_space* info, int32_t* cells, const int32_t* rule_table, step_memory* memory,
+void step_skipping_cycles(cell_space* info, cell_state* cells, const int32_t* rule_table, step_memory* memory,
                           step_team* team, cycle_stepping* stepping, int64_t n) {
-    const int32_t* plane = cells + info->current_plane;
+    const cell_state* plane = cells + info->current_plane;
     if (!stepping->started) {
         start_cycle_finder(&stepping->finder, count_cells(info));
         stepping->hash = hash_plane(plane, count_cells(info));

@@ -36,5 +36,5 @@ void forget_cycles(cycle_stepping* stepping);
 // computed, so that the generation before is at next_plane as after any
 // step (for n 0, or a jump of a whole number of periods, no step is
 // computed and the planes stay as they were).
-void step_skipping_cycles(cell_space* info, int32_t* cells, const int32_t* rule_table, step_memory* memory,
+void step_skipping_cycles(cell_space* info, cell_state* cells, const int32_t* rule_table, step_memory* memory,
                           step_team* team, cycle_stepping* stepping, int64_t n);

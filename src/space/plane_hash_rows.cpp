@@ -3,9 +3,8 @@
 
 namespace {
 
-// The portable sums over cells of either width.
-template <typename cell>
-void add_run(const cell* now, const cell* before, int32_t length, const hash_tables* tables, int32_t first,
+// The portable sums.
+void add_run(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables, int32_t first,
              const uint32_t keys[4], uint32_t sums[4]) {
     uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (int32_t x = 0; x < length; ++x) {
@@ -24,30 +23,13 @@ void add_run(const cell* now, const cell* before, int32_t length, const hash_tab
 
 }  // namespace
 
-void add_hash_run_portable(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
-                           int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
-    add_run(now, before, length, tables, first, keys, sums);
-}
-
-void add_hash_run_bytes_portable(const uint8_t* now, const uint8_t* before, int32_t length,
+void add_hash_run_portable(const uint8_t* now, const uint8_t* before, int32_t length,
                                  const hash_tables* tables, int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
     add_run(now, before, length, tables, first, keys, sums);
 }
 
-void add_hash_run_bytes(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
+void add_hash_run(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
                         int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && length >= 16) {
-        add_hash_run_bytes_avx2(now, before, length, tables, first, keys, sums);
-        return;
-    }
-#endif
-    add_hash_run_bytes_portable(now, before, length, tables, first, keys, sums);
-}
-
-void add_hash_run(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
-                  int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // A few cells are summed faster than a vector is set up.

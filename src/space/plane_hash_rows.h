@@ -18,20 +18,11 @@ struct hash_tables {
 
 // Adds to sums[k], modulo 2^32, (now[x] - before[x]) x (words[k][first +
 // x] ^ keys[k]) for x in [0, length); first + length <= HASH_BLOCK.
-void add_hash_run(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
-                  int32_t first, const uint32_t keys[4], uint32_t sums[4]);
+void add_hash_run(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
+                        int32_t first, const uint32_t keys[4], uint32_t sums[4]);
 
 // The same on a chosen loop, for the tests.
-void add_hash_run_portable(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
-                           int32_t first, const uint32_t keys[4], uint32_t sums[4]);
-void add_hash_run_avx2(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
-                       int32_t first, const uint32_t keys[4], uint32_t sums[4]);
-
-// The same over planes of one byte a cell, with the same sums for the same
-// states (for the planes of bytes; not yet used by the step).
-void add_hash_run_bytes(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
-                        int32_t first, const uint32_t keys[4], uint32_t sums[4]);
-void add_hash_run_bytes_portable(const uint8_t* now, const uint8_t* before, int32_t length,
+void add_hash_run_portable(const uint8_t* now, const uint8_t* before, int32_t length,
                                  const hash_tables* tables, int32_t first, const uint32_t keys[4], uint32_t sums[4]);
-void add_hash_run_bytes_avx2(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
+void add_hash_run_avx2(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
                              int32_t first, const uint32_t keys[4], uint32_t sums[4]);

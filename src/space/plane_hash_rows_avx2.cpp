@@ -40,7 +40,7 @@ __attribute__((target("avx2"))) inline int32_t add_eights(loader load, int32_t l
 
 }  // namespace
 
-__attribute__((target("avx2"))) void add_hash_run_bytes_avx2(const uint8_t* now, const uint8_t* before,
+__attribute__((target("avx2"))) void add_hash_run_avx2(const uint8_t* now, const uint8_t* before,
                                                              int32_t length, const hash_tables* tables, int32_t first,
                                                              const uint32_t keys[4], uint32_t sums[4]) {
     auto load = [&](int32_t x) __attribute__((target("avx2"))) {
@@ -49,40 +49,13 @@ __attribute__((target("avx2"))) void add_hash_run_bytes_avx2(const uint8_t* now,
         return _mm256_sub_epi32(_mm256_cvtepu8_epi32(a), _mm256_cvtepu8_epi32(b));
     };
     const int32_t x = add_eights(load, length, tables, first, keys, sums);
-    add_hash_run_bytes_portable(now + x, before + x, length - x, tables, first + x, keys, sums);
-}
-
-__attribute__((target("avx2"))) void add_hash_run_avx2(const int32_t* now, const int32_t* before, int32_t length,
-                                                       const hash_tables* tables, int32_t first,
-                                                       const uint32_t keys[4], uint32_t sums[4]) {
-    __m256i acc[4], key[4];
-    for (int k = 0; k < 4; ++k) {
-        acc[k] = _mm256_setzero_si256();
-        key[k] = _mm256_set1_epi32(static_cast<int32_t>(keys[k]));
-    }
-    int32_t x = 0;
-    for (; x + 8 <= length; x += 8) {
-        const __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x)),
-                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + x)));
-        for (int k = 0; k < 4; ++k) {
-            const __m256i w = _mm256_xor_si256(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables->words[k] + first + x)), key[k]);
-            acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(w, d));
-        }
-    }
-    for (int k = 0; k < 4; ++k) sums[k] += add_lanes(acc[k]);
     add_hash_run_portable(now + x, before + x, length - x, tables, first + x, keys, sums);
 }
 
 #else
 
-void add_hash_run_bytes_avx2(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
+void add_hash_run_avx2(const uint8_t* now, const uint8_t* before, int32_t length, const hash_tables* tables,
                              int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
-    add_hash_run_bytes_portable(now, before, length, tables, first, keys, sums);
-}
-
-void add_hash_run_avx2(const int32_t* now, const int32_t* before, int32_t length, const hash_tables* tables,
-                       int32_t first, const uint32_t keys[4], uint32_t sums[4]) {
     add_hash_run_portable(now, before, length, tables, first, keys, sums);
 }
 

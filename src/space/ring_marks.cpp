@@ -46,9 +46,9 @@ bool is_candidate(int32_t state) {
 
 // The rows of the current generation around row y, for the first pass.
 struct row_triple {
-    const int32_t* above;
-    const int32_t* row;
-    const int32_t* below;
+    const cell_state* above;
+    const cell_state* row;
+    const cell_state* below;
 };
 
 // Called by make_first_pass for cell x of a row, with the columns of its
@@ -80,7 +80,7 @@ int32_t mark_first(const row_triple* rows, int32_t x, int32_t left, int32_t righ
 // the first pass: RING_MARK for a count of 2, DROPPED for a candidate with
 // another count (appended to the worklist), the state for the rest.
 // Returns the length of the worklist.
-int32_t make_first_pass(const cell_space* info, const int32_t* now, int32_t* marks, int32_t* work, int32_t y0,
+int32_t make_first_pass(const cell_space* info, const cell_state* now, int32_t* marks, int32_t* work, int32_t y0,
                         int32_t y1) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
@@ -170,7 +170,7 @@ void find_band_rows(const ring_bands* bands, int32_t band, int32_t* y0, int32_t*
 
 }  // namespace
 
-void compute_ring_marks(const cell_space* info, const int32_t* cells, int32_t* ring_marks) {
+void compute_ring_marks(const cell_space* info, const cell_state* cells, int32_t* ring_marks) {
     const int32_t size = info->space_width * info->space_height;
     int32_t* marks = ring_marks;
     int32_t* other = ring_marks + size;
@@ -179,7 +179,7 @@ void compute_ring_marks(const cell_space* info, const int32_t* cells, int32_t* r
     for (int32_t i = 0; i < size; i++) other[i] = marks[i];
 }
 
-void begin_ring_bands(const cell_space* info, const int32_t* cells, int32_t* ring_marks, int32_t threads,
+void begin_ring_bands(const cell_space* info, const cell_state* cells, int32_t* ring_marks, int32_t threads,
                       ring_bands* bands) {
     int32_t count = threads * RING_BANDS_A_THREAD;
     if (count > MAX_RING_BANDS) count = MAX_RING_BANDS;

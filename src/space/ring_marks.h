@@ -16,7 +16,7 @@ constexpr int32_t RING_MARK = 10;  // outside the states 0 to 8
 // planes end up holding them) from the plane at current_plane of cells: a
 // ring cell is RING_MARK, a candidate that dropped out is 2, any other
 // cell keeps its state. Changes neither plane of cells and draws nothing.
-void compute_ring_marks(const cell_space* info, const int32_t* cells, int32_t* ring_marks);
+void compute_ring_marks(const cell_space* info, const cell_state* cells, int32_t* ring_marks);
 
 // The ring marks in bands of rows, for the step team (step_team.h): the
 // first pass of every band and the following of its dropped cells inside
@@ -29,7 +29,7 @@ constexpr int32_t MAX_RING_BANDS = 4096;
 
 struct ring_bands {
     const cell_space* info;
-    const int32_t* now;       // the plane at current_plane
+    const cell_state* now;       // the plane at current_plane
     int32_t* marks;           // plane 0 of ring_marks
     int32_t* work;            // plane 1: the worklist, then a copy of the marks
     int32_t count;            // bands
@@ -40,7 +40,7 @@ struct ring_bands {
 // Called first by compute_ring_marks_on_team: cuts the space into bands of
 // whole rows, RING_BANDS_A_THREAD for each of threads threads (at most
 // MAX_RING_BANDS, at most a row each), and fills bands.
-void begin_ring_bands(const cell_space* info, const int32_t* cells, int32_t* ring_marks, int32_t threads,
+void begin_ring_bands(const cell_space* info, const cell_state* cells, int32_t* ring_marks, int32_t threads,
                       ring_bands* bands);
 
 // Called once for every band, on any thread and in any order: the first

@@ -2,6 +2,8 @@
 // step changed, found through the step's change records.
 #include "space/sample_counts.h"
 
+#include "space/byte_rows.h"
+
 #include "space/step_tiles.h"
 
 namespace {
@@ -32,26 +34,15 @@ void visit_changed_tiles(const cell_space* info, const step_memory* memory, visi
 
 }  // namespace
 
-void count_states(const cell_space* info, const int32_t* cells, sample_counts* counts) {
-    // Four tallies taken in turn, so that runs of one state do not wait on
-    // the same counter cell after cell.
-    int64_t tallies[4][NUM_STATES] = {};
+void count_states(const cell_space* info, const cell_state* cells, sample_counts* counts) {
     const int64_t plane = static_cast<int64_t>(info->space_width) * info->space_height;
-    const int32_t* cell = cells + info->current_plane;
-    int64_t i = 0;
-    for (; i + 4 <= plane; i += 4) {
-        ++tallies[0][cell[i]];
-        ++tallies[1][cell[i + 1]];
-        ++tallies[2][cell[i + 2]];
-        ++tallies[3][cell[i + 3]];
-    }
-    for (; i < plane; ++i) ++tallies[0][cell[i]];
-    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] = tallies[0][s] + tallies[1][s] + tallies[2][s] + tallies[3][s];
+    for (int64_t& count : counts->states) count = 0;
+    count_byte_states(cells + info->current_plane, plane, counts->states, choose_step_path());
 }
 
-int64_t count_changed_cells(const cell_space* info, const int32_t* cells, const step_memory* memory) {
-    const int32_t* now = cells + info->current_plane;
-    const int32_t* before = cells + info->next_plane;
+int64_t count_changed_cells(const cell_space* info, const cell_state* cells, const step_memory* memory) {
+    const cell_state* now = cells + info->current_plane;
+    const cell_state* before = cells + info->next_plane;
     int64_t changed = 0;
     visit_changed_tiles(info, memory, [&](int64_t start, int32_t length) {
         for (int32_t x = 0; x < length; ++x) changed += now[start + x] != before[start + x];
@@ -59,12 +50,12 @@ int64_t count_changed_cells(const cell_space* info, const int32_t* cells, const 
     return changed;
 }
 
-void count_changes(const cell_space* info, const int32_t* cells, const step_memory* memory,
+void count_changes(const cell_space* info, const cell_state* cells, const step_memory* memory,
                    sample_counts* counts) {
-    const int32_t* now = cells + info->current_plane;
-    const int32_t* before = cells + info->next_plane;
+    const cell_state* now = cells + info->current_plane;
+    const cell_state* before = cells + info->next_plane;
     int64_t changed = 0;
-    int64_t moves[NUM_STATES] = {};
+    int64_t moves[256] = {};  // a byte that is no state is moved past the states
     visit_changed_tiles(info, memory, [&](int64_t start, int32_t length) {
         for (int32_t x = 0; x < length; ++x) {
             if (now[start + x] == before[start + x]) continue;

@@ -22,17 +22,17 @@ struct sample_counts {
 };
 
 // Counts the states of the plane at current_plane into counts->states.
-void count_states(const cell_space* info, const int32_t* cells, sample_counts* counts);
+void count_states(const cell_space* info, const cell_state* cells, sample_counts* counts);
 
 // Called right after a step and its exchange_planes: the cells where the
 // plane at current_plane differs from the one at next_plane (the
 // generation before). Looks only at the tiles that memory says changed.
-int64_t count_changed_cells(const cell_space* info, const int32_t* cells, const step_memory* memory);
+int64_t count_changed_cells(const cell_space* info, const cell_state* cells, const step_memory* memory);
 
 // Called right after a step and its exchange_planes, with counts holding
 // the states of the generation before: the same as count_changed_cells
 // into counts->changed, with counts->states moved on to the current
 // generation by the cells that changed. For runs that sample every
 // generation, where this replaces a count of the whole plane.
-void count_changes(const cell_space* info, const int32_t* cells, const step_memory* memory,
+void count_changes(const cell_space* info, const cell_state* cells, const step_memory* memory,
                    sample_counts* counts);

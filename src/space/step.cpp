@@ -24,9 +24,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "space/byte_rows.h"
 #include "space/cell_space.h"
 #include "space/step_pass.h"
-#include "space/step_rows.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"
 #include "space/torus.h"
@@ -37,13 +37,9 @@ namespace {
 // kept on the stack between computing and looking for changes.
 constexpr int32_t SEGMENT_TILES = 64;
 
-// Only spans at least this wide are written past the caches: the few
-// cells of a narrow span are read back at once to find what changed.
-constexpr int32_t STREAMING_SPAN_CELLS = 1024;
-
 // Spans of at most this many cells are compared here, cell by cell, and
-// computed by the portable loop: the vector loops' set-up (packing the
-// rows to bytes, for one) costs more than they save there.
+// computed by the portable loop: the vector loops' set-up costs more than
+// they save there.
 constexpr int32_t NARROW_SPAN_CELLS = 32;
 
 bool is_empty(tile_box box) {
@@ -228,29 +224,27 @@ int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t*
 // The first column in [a, b) of the row at offset row where the planes
 // differ, or b; and one past the last one, or a.
 int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
-    const int32_t* x = p->current + row + a;
-    const int32_t* y = p->next + row + a;
+    const cell_state* x = p->current + row + a;
+    const cell_state* y = p->next + row + a;
     if (a < b && x[0] != y[0]) return a;  // a busy row: found at once
     if (b - a <= NARROW_SPAN_CELLS) {
         int32_t k = 0;
         while (k < b - a && x[k] == y[k]) ++k;
         return a + k;
     }
-    return a + (p->path == STEP_PATH_AVX2 ? find_first_difference_avx2(x, y, b - a)
-                                          : find_first_difference_portable(x, y, b - a));
+    return a + find_first_byte_difference(x, y, b - a, p->path);
 }
 
 int32_t find_last(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
-    const int32_t* x = p->current + row + a;
-    const int32_t* y = p->next + row + a;
+    const cell_state* x = p->current + row + a;
+    const cell_state* y = p->next + row + a;
     if (a < b && x[b - a - 1] != y[b - a - 1]) return b;
     if (b - a <= NARROW_SPAN_CELLS) {
         int32_t k = b - a;
         while (k > 0 && x[k - 1] == y[k - 1]) --k;
         return a + k;
     }
-    return a + (p->path == STEP_PATH_AVX2 ? find_last_difference_avx2(x, y, b - a)
-                                          : find_last_difference_portable(x, y, b - a));
+    return a + find_last_byte_difference(x, y, b - a, p->path);
 }
 
 // Whether one of three rows spread between the rows r and s (a quarter, a
@@ -287,15 +281,13 @@ tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h,
         int32_t r = 0;
         while (r < h && find_first(p, row_at(r), 0, w) == w) ++r;
         if (r == h) return tile_box{0, 0, 0, 0};
-        // Rows written past the caches come back from memory: then the
-        // last row is taken to have changed rather than read.
         int32_t s = h - 1;
-        while (!p->streaming && s > r && find_first(p, row_at(s), 0, w) == w) --s;
+        while (s > r && find_first(p, row_at(s), 0, w) == w) --s;
         // A busy field changes in every row. Where one of three rows
         // between the first and the last did not change (settled debris
         // around a few blinkers), the rows are looked at one by one, so
         // that the tile is not computed whole again for ever.
-        if (p->streaming || !has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
+        if (!has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
             for (int32_t k = r; k <= s; ++k) spans[k] = tile_span{0, static_cast<uint8_t>(w)};
             return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
         }
@@ -317,14 +309,9 @@ tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h,
 
 // Computes the rows [y0, y1) and cells [x0, x1) of them in the next plane.
 void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-    int32_t streaming = p->streaming && x1 - x0 >= STREAMING_SPAN_CELLS;
-    step_band band{p->current, p->next, p->info->space_width, p->info->space_height, y0, y1,
-                   streaming, p->memory->rule_bytes};
-    if (p->path == STEP_PATH_AVX2 && x1 - x0 > NARROW_SPAN_CELLS) {
-        compute_band_span_avx2(&band, x0, x1);
-    } else {
-        compute_band_span_portable(&band, x0, x1);
-    }
+    byte_band band{p->current, p->next, p->info->space_width, p->info->space_height, y0, y1,
+                   p->memory->rule_bytes};
+    compute_byte_span(&band, x0, x1, x1 - x0 > NARROW_SPAN_CELLS ? p->path : STEP_PATH_PORTABLE);
 }
 
 // Computes the dirty cells of the count tiles from tile column first of
@@ -362,7 +349,7 @@ void copy_rule_bytes(step_memory* memory, const int32_t* rule_table) {
     for (int i = NUM_SITUATIONS; i < COMPACT_TABLE_SIZE; ++i) memory->rule_bytes[i] = 0;
 }
 
-void begin_step_pass(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                      step_memory* memory, step_path path, step_pass* pass) {
     if (memory->tiles_across != count_tiles(info->space_width, TILE_WIDTH) ||
         memory->tiles_down != count_tiles(info->space_height, TILE_HEIGHT)) {
@@ -370,7 +357,7 @@ void begin_step_pass(const cell_space* info, int32_t* cells, const int32_t* rule
         // program and no input's: its flags would lie outside the storage.
         __builtin_trap();
     }
-    if (path == STEP_PATH_AVX2 && !has_avx2()) path = STEP_PATH_PORTABLE;
+    if (!can_run_step_path(path)) path = STEP_PATH_PORTABLE;
     if (memory->fresh) copy_rule_bytes(memory, rule_table);
     int32_t last = memory->parity;
     *pass = step_pass{info,
@@ -378,7 +365,6 @@ void begin_step_pass(const cell_space* info, int32_t* cells, const int32_t* rule
                       cells + info->next_plane,
                       memory,
                       path,
-                      static_cast<int64_t>(info->space_width) * info->space_height >= memory->streaming_cells,
                       memory->fresh,
                       memory->boxes[last],
                       memory->spans[last],
@@ -402,7 +388,6 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
         dirty_tile dirty[SEGMENT_TILES];
         for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
         compute_dirty_tiles(p, ty, first, count, dirty);
-        if (p->streaming) finish_streaming();
         for (int32_t i = 0; i < count; ++i) {
             int32_t tx = first + i;
             tile_box box = dirty[i].cells == 0
@@ -427,7 +412,7 @@ void end_step_pass(const step_pass* pass, int64_t changed_tiles) {
     pass->memory->changed_tiles = changed_tiles;
 }
 
-void compute_generation_on_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_path(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                                 step_memory* memory, step_path path) {
     step_pass pass;
     begin_step_pass(info, cells, rule_table, memory, path, &pass);
@@ -447,11 +432,7 @@ void compute_generation_on_path(const cell_space* info, int32_t* cells, const in
     end_step_pass(&pass, changed_tiles);
 }
 
-step_path choose_step_path() {
-    return has_avx2() ? STEP_PATH_AVX2 : STEP_PATH_PORTABLE;
-}
-
-void compute_generation(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                         step_memory* memory) {
     compute_generation_on_path(info, cells, rule_table, memory, choose_step_path());
 }
@@ -462,7 +443,7 @@ void exchange_planes(cell_space* info) {
     info->next_plane = previous;
 }
 
-void step_generation(cell_space* info, int32_t* cells, const int32_t* rule_table, step_memory* memory) {
+void step_generation(cell_space* info, cell_state* cells, const int32_t* rule_table, step_memory* memory) {
     compute_generation(info, cells, rule_table, memory);
     exchange_planes(info);
 }

@@ -7,7 +7,7 @@
 
 #include "space/cell_space.h"
 #include "space/step_tiles.h"
-#include "space/step_rows.h"
+#include "space/byte_rows.h"
 #include "system/machine.h"
 
 namespace {
@@ -37,15 +37,6 @@ memory_layout lay_out(const cell_space* info) {
             round_up(across * sizeof(int32_t))};
 }
 
-// Planes of more than an eighth of the last cache level (both planes
-// together more than a quarter) are written past the caches: the next
-// plane would be evicted before it is read again, and the cache is shared
-// with other cores. Measured: with half the cache as the bound, 2000 x
-// 2000 cost 1.46 times 1000 x 1000 a cell; with this one, about the same.
-int64_t choose_streaming_cells() {
-    return find_last_cache_bytes() / 8 / static_cast<int64_t>(sizeof(int32_t));
-}
-
 }  // namespace
 
 size_t count_step_memory_bytes(const cell_space* info) {
@@ -60,7 +51,6 @@ void set_up_step_memory(const cell_space* info, step_memory* memory, void* stora
     memory->tiles_across = count_tiles(info->space_width, TILE_WIDTH);
     memory->tiles_down = count_tiles(info->space_height, TILE_HEIGHT);
     memory->parity = 0;
-    memory->streaming_cells = choose_streaming_cells();
     memory->rule_bytes = bytes;
     memory->changed = bytes + l.table;
     uint8_t* boxes = memory->changed + l.changed;

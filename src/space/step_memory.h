@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "space/cell_state.h"
+
 struct cell_space;
 
 // The cells of one tile that changed in a step, as a rectangle in the
@@ -54,8 +56,7 @@ struct step_memory {
     int32_t fresh;           // 1: the next step computes every cell and copies the table first
     int32_t parity;          // which of the two box arrays holds the last step's boxes
     int64_t changed_tiles;   // tiles that changed in the last step (every tile when fresh)
-    int64_t streaming_cells; // planes of this many cells or more are written past the caches
-    uint8_t* rule_bytes;     // the table copy, COMPACT_TABLE_SIZE bytes (step_rows.h)
+    uint8_t* rule_bytes;     // the table copy, COMPACT_TABLE_SIZE bytes (byte_rows.h)
     uint8_t* changed;        // per tile: a cell of it changed in the last step
     tile_box* boxes[2];      // per tile: the box of its changed cells, this step's and the last
     tile_span* spans[2];     // per tile, TILE_HEIGHT rows each: the changed cells of each row
@@ -87,7 +88,7 @@ void forget_step_memory(step_memory* memory);
 // Otherwise makes the memory fresh. Reads the current plane once and
 // writes no cell; the same rules as after a step hold afterwards (the
 // table and the cells must not change without forget_step_memory).
-void seed_step_memory(const cell_space* info, const int32_t* cells, const int32_t* rule_table,
+void seed_step_memory(const cell_space* info, const cell_state* cells, const int32_t* rule_table,
                       step_memory* memory);
 
 // The boxes of the changed cells of the last step, one a tile in the

@@ -18,11 +18,10 @@
 // rows can be computed at the same time.
 struct step_pass {
     const cell_space* info;
-    const int32_t* current;
-    int32_t* next;
+    const cell_state* current;
+    cell_state* next;
     step_memory* memory;
     step_path path;
-    int32_t streaming;           // 1: the next plane is written past the caches
     int32_t fresh;               // 1: every cell is computed
     const tile_box* last_boxes;  // the boxes and row counts of the last step
     const tile_span* last_spans;
@@ -41,7 +40,7 @@ void copy_rule_bytes(step_memory* memory, const int32_t* rule_table);
 // Called once a generation before any tile row: checks that memory
 // belongs to the space, copies the table when the memory is fresh, and
 // fills pass.
-void begin_step_pass(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                      step_memory* memory, step_path path, step_pass* pass);
 
 // Computes the cells of tile row ty that can change and records which

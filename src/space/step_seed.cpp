@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t CHUNK_CELLS = 64;
 
 // The first k in [0, count) with row[k] != 0, or count.
-int32_t find_first_nonzero(const int32_t* row, int32_t count) {
+int32_t find_first_nonzero(const cell_state* row, int32_t count) {
     int32_t k = 0;
     for (; k + CHUNK_CELLS <= count; k += CHUNK_CELLS) {
         int32_t any = 0;
@@ -37,7 +37,7 @@ int32_t find_first_nonzero(const int32_t* row, int32_t count) {
 }
 
 // One past the last k in [0, count) with row[k] != 0, or 0.
-int32_t find_last_nonzero(const int32_t* row, int32_t count) {
+int32_t find_last_nonzero(const cell_state* row, int32_t count) {
     int32_t k = count;
     for (; k >= CHUNK_CELLS; k -= CHUNK_CELLS) {
         int32_t any = 0;
@@ -52,7 +52,7 @@ int32_t find_last_nonzero(const int32_t* row, int32_t count) {
 // rows, the columns from its first nonzero cell to its last, cut at the
 // tile edges (a span may hold cells that are 0; it never misses one that
 // is not). Returns the changed tiles.
-int32_t seed_tile_row(const cell_space* info, const int32_t* plane, step_memory* memory, int32_t ty) {
+int32_t seed_tile_row(const cell_space* info, const cell_state* plane, step_memory* memory, int32_t ty) {
     const int32_t width = info->space_width;
     const int32_t across = memory->tiles_across;
     const int32_t y0 = begin_of_tile_row(ty);
@@ -61,7 +61,7 @@ int32_t seed_tile_row(const cell_space* info, const int32_t* plane, step_memory*
     tile_span* spans = memory->spans[memory->parity] + static_cast<size_t>(ty) * across * TILE_HEIGHT;
     tile_row_changes changes{0, across, -1};
     for (int32_t r = 0; r < h; ++r) {
-        const int32_t* row = plane + static_cast<ptrdiff_t>(y0 + r) * width;
+        const cell_state* row = plane + static_cast<ptrdiff_t>(y0 + r) * width;
         int32_t x0 = find_first_nonzero(row, width);
         if (x0 == width) continue;
         int32_t x1 = find_last_nonzero(row, width);
@@ -91,7 +91,7 @@ int32_t seed_tile_row(const cell_space* info, const int32_t* plane, step_memory*
 
 }  // namespace
 
-void seed_step_memory(const cell_space* info, const int32_t* cells, const int32_t* rule_table,
+void seed_step_memory(const cell_space* info, const cell_state* cells, const int32_t* rule_table,
                       step_memory* memory) {
     if (rule_table[situation_index(0, 0, 0, 0, 0)] != 0) {
         forget_step_memory(memory);  // 0 turns into something: every cell must be computed

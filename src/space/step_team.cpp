@@ -179,7 +179,7 @@ void set_team_threshold(step_team* team, int64_t cells) {
     team->threshold = cells;
 }
 
-void compute_generation_on_team_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team_path(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                                      step_memory* memory, step_team* team, step_path path) {
     // The last step's changed tiles, each with its neighbours, bound the
     // work of this one.
@@ -197,12 +197,12 @@ void compute_generation_on_team_path(const cell_space* info, int32_t* cells, con
     end_step_pass(&team->pass, changed_tiles);
 }
 
-void compute_generation_on_team(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                                 step_memory* memory, step_team* team) {
     compute_generation_on_team_path(info, cells, rule_table, memory, team, choose_step_path());
 }
 
-void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* ring_marks,
+void compute_ring_marks_on_team(const cell_space* info, const cell_state* cells, int32_t* ring_marks,
                                 step_team* team) {
     int64_t size = static_cast<int64_t>(info->space_width) * info->space_height;
     if (team->threads == 1 || info->space_height < 2 || size < team->threshold) {

@@ -40,11 +40,11 @@ constexpr int64_t TEAM_CELLS_A_THREAD = int64_t{1} << 18;
 // plane and the same tile flags and boxes in memory. A generation whose
 // last step changed less than the team's threshold in cells is computed on
 // the caller's thread alone.
-void compute_generation_on_team(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                                 step_memory* memory, step_team* team);
 
 // The same on a chosen path, for tests and benchmarks.
-void compute_generation_on_team_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+void compute_generation_on_team_path(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                                      step_memory* memory, step_team* team, step_path path);
 
 // Sets the threshold: generations that are expected to compute fewer
@@ -57,7 +57,7 @@ constexpr int64_t TEAM_MIN_CELLS = int64_t{1} << 16;
 
 // compute_ring_marks (ring_marks.h) on the team's threads, where that gains:
 // the same marks in both planes of ring_marks.
-void compute_ring_marks_on_team(const cell_space* info, const int32_t* cells, int32_t* ring_marks,
+void compute_ring_marks_on_team(const cell_space* info, const cell_state* cells, int32_t* ring_marks,
                                 step_team* team);
 
 // Runs work(context, piece) once for every piece in [0, pieces) on the

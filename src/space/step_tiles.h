@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "space/byte_rows.h"
 #include "space/cell_space.h"
 
 // Tiles are TILE_WIDTH cells wide (a few cache lines of a row) and
@@ -38,13 +39,7 @@ constexpr int32_t end_of_tile_row(int32_t ty, int32_t height) {
     return ty * TILE_HEIGHT + TILE_HEIGHT < height ? ty * TILE_HEIGHT + TILE_HEIGHT : height;
 }
 
-// The two ways of computing a row: the portable loop and the AVX2 loop.
-enum step_path { STEP_PATH_PORTABLE, STEP_PATH_AVX2 };
-
-// compute_generation on a chosen path (the AVX2 path only where has_avx2()
-// is 1; otherwise the portable one).
-void compute_generation_on_path(const cell_space* info, int32_t* cells, const int32_t* rule_table,
+// compute_generation on a chosen path (byte_rows.h; a path the processor
+// cannot run is taken as the portable one).
+void compute_generation_on_path(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                                 step_memory* memory, step_path path);
-
-// The fastest path this processor can run; compute_generation takes it.
-step_path choose_step_path();

@@ -17,7 +17,7 @@ constexpr int SAVE_NAME_BUFFER = 256;
 
 // Draws the space as the display modes say: the plain generation, the
 // generation with its rings, or nothing inside the frame.
-void redraw_space(space_info* info, int32_t* cells, int32_t* ring_marks) {
+void redraw_space(space_info* info, cell_state* cells, int32_t* ring_marks) {
     if (info->display_on && !info->ring_marks_on) {
         display_all_cell(info, cells);
     } else if (info->display_on) {
@@ -30,7 +30,7 @@ void redraw_space(space_info* info, int32_t* cells, int32_t* ring_marks) {
 
 // "v": drawing off empties the space area; drawing on draws it again, with
 // its rings when ring highlighting is on.
-void switch_drawing(space_info* info, int32_t* cells, int32_t* ring_marks) {
+void switch_drawing(space_info* info, cell_state* cells, int32_t* ring_marks) {
     info->display_on ^= 1;
     if (!info->display_on) {
         clear_space(info);
@@ -42,7 +42,7 @@ void switch_drawing(space_info* info, int32_t* cells, int32_t* ring_marks) {
 }
 
 // "x": while drawing is on, shows the plain generation or the rings.
-void switch_ring_highlighting(space_info* info, int32_t* cells, int32_t* ring_marks) {
+void switch_ring_highlighting(space_info* info, cell_state* cells, int32_t* ring_marks) {
     info->ring_marks_on ^= 1;
     if (!info->display_on) return;
     if (!info->ring_marks_on) {
@@ -54,7 +54,7 @@ void switch_ring_highlighting(space_info* info, int32_t* cells, int32_t* ring_ma
 
 // The dialog of the save command on the text screen. A failed save says so
 // and returns like a cancelled one, so the run is never lost.
-void ask_and_save(space_info* info, int32_t* cells, int32_t time) {
+void ask_and_save(space_info* info, cell_state* cells, int32_t time) {
     write_message("Writing the spatial image (time=%d). File name? ", time);
     char name[SAVE_NAME_BUFFER];
     int whole = read_line(name, sizeof name);
@@ -77,7 +77,7 @@ void ask_and_save(space_info* info, int32_t* cells, int32_t time) {
 
 // "s": pauses, leaves the graphics mode for the dialog, and rebuilds the
 // screen with fresh colours and a fresh event queue.
-void save_generation(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time) {
+void save_generation(space_info* info, cell_state* cells, int32_t* ring_marks, int32_t time) {
     info->paused = 1;
     close_window();
     ask_and_save(info, cells, time);
@@ -90,7 +90,7 @@ void save_generation(space_info* info, int32_t* cells, int32_t* ring_marks, int3
 
 }  // namespace
 
-void run_key_command(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time,
+void run_key_command(space_info* info, cell_state* cells, int32_t* ring_marks, int32_t time,
                      int32_t key) {
     if (key == 'v') switch_drawing(info, cells, ring_marks);
     if (key == 'x') switch_ring_highlighting(info, cells, ring_marks);

@@ -12,5 +12,5 @@
 // event's key code ("v", "x", "s"; any other code does nothing). The save
 // command leaves the run paused, with the screen rebuilt and a fresh event
 // queue.
-void run_key_command(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time,
+void run_key_command(space_info* info, cell_state* cells, int32_t* ring_marks, int32_t time,
                      int32_t key);

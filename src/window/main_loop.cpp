@@ -56,7 +56,7 @@ void draw_time_when_seen(void* context) {
 // flips paused; the keys "v", "x" and "s" act on the same event. While paused
 // it keeps taking events and does not return; the counter is drawn as the
 // run pauses.
-void check_event(space_info* info, int32_t* cells, int32_t* ring_marks, int32_t time, time_counter* counter) {
+void check_event(space_info* info, cell_state* cells, int32_t* ring_marks, int32_t time, time_counter* counter) {
     if (info->paused) draw_time_when_seen(counter);
     do {
         GrMouseEvent event;

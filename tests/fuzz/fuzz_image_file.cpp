@@ -50,7 +50,7 @@ std::vector<std::string> read_lines(const uint8_t* data, size_t size) {
 // Places the lines centred on (cx, cy) into plane as the file format says;
 // returns how the reader must end.
 expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, int64_t cy,
-                             const cell_space* info, std::vector<int32_t>* plane) {
+                             const cell_space* info, std::vector<cell_state>* plane) {
     int64_t w = 0;
     for (const auto& line : lines) {
         if (line.size() > LONGEST_PLAIN_LINE) return NOT_PREDICTED;
@@ -65,7 +65,7 @@ expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, 
             char c = line[i];
             if (c != ' ' && (c < '0' || c > '8')) return ENDS_FATALLY;
             int64_t x = left + static_cast<int64_t>(i), y = top + j;
-            (*plane)[static_cast<size_t>(y * info->space_width + x)] = c == ' ' ? 0 : c - '0';
+            (*plane)[static_cast<size_t>(y * info->space_width + x)] = static_cast<cell_state>(c == ' ' ? 0 : c - '0');
         }
     }
     return ENDS_NORMALLY;
@@ -74,7 +74,7 @@ expected_end place_literally(const std::vector<std::string>& lines, int64_t cx, 
 // The expected current plane after init_cell with the file named count
 // times, and how init_cell must end.
 expected_end place_list_literally(const std::vector<std::string>& lines, int count, const cell_space* info,
-                                  std::vector<int32_t>* plane) {
+                                  std::vector<cell_state>* plane) {
     if (count > 4) return ENDS_FATALLY;  // too many image files
     const int64_t w = info->space_width, h = info->space_height;
     const int64_t centers[4][2] = {{w / 4, h / 4}, {3 * w / 4, 3 * h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}};
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t plane = static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height);
     // Exactly two planes, filled with a value no state has, so that a cell
     // the placement failed to clear or a write outside the array shows.
-    std::vector<int32_t> cells(2 * plane, -7);
+    std::vector<cell_state> cells(2 * plane, 0xF9);
     info.cells = cells.data();
 
     std::string names = path;
@@ -115,18 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ended) {
         require(error.status == 1 && error.message[0] != '\0', "a failure without its message and status 1");
         for (size_t i = 0; i < plane; ++i) {
-            require(cells[info.current_plane + i] == -7, "a failed placement changed the current plane");
+            require(cells[info.current_plane + i] == 0xF9, "a failed placement changed the current plane");
         }
     }
 
-    std::vector<int32_t> expected(plane, 0);
+    std::vector<cell_state> expected(plane, 0);
     expected_end prediction = place_list_literally(read_lines(data + 1, size - 1), count, &info, &expected);
     if (prediction != NOT_PREDICTED) {
         require(ended == (prediction == ENDS_FATALLY), "the reader ended otherwise than the file format says");
     }
     if (ended) return 0;
-    const int32_t* current = cells.data() + info.current_plane;
-    const int32_t* next = cells.data() + info.next_plane;
+    const cell_state* current = cells.data() + info.current_plane;
+    const cell_state* next = cells.data() + info.next_plane;
     for (size_t i = 0; i < plane; ++i) {
         require(current[i] >= 0 && current[i] < 9, "a placed cell out of range");
         require(next[i] == 0, "the other plane was written");

@@ -27,14 +27,14 @@ struct space_size {
 const space_size SPACE_SIZES[8] = {{1, 1}, {3, 2}, {2, 7}, {16, 16}, {80, 3}, {200, 200}, {5, 90}, {300, 4}};
 
 // A value no state has: cells that hold it afterwards were not written.
-constexpr int32_t UNWRITTEN = -7;
+constexpr cell_state UNWRITTEN = 0xF9;
 
 struct rectangle {
     int64_t left, top, width, height;  // width 0: nothing was written
 };
 
 // The bounding box of the cells of plane that were written.
-rectangle find_written(const std::vector<int32_t>& cells, size_t plane, int32_t w, int32_t h) {
+rectangle find_written(const std::vector<cell_state>& cells, size_t plane, int32_t w, int32_t h) {
     int64_t left = w, top = h, right = -1, bottom = -1;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
@@ -52,7 +52,7 @@ rectangle find_written(const std::vector<int32_t>& cells, size_t plane, int32_t 
 // The cells of an RLE text that was accepted, decoded literally from the
 // format: the header is the first line that is neither a "#" line nor
 // blank; after it, counts and tags up to "!", blanks between them.
-std::vector<int32_t> decode_literally(const std::string& text, int64_t* width, int64_t* height) {
+std::vector<cell_state> decode_literally(const std::string& text, int64_t* width, int64_t* height) {
     size_t start = 0;
     while (text[start] == '#' || text.find_first_not_of(" \t\v\f", start) == text.find('\n', start)) {
         start = text.find('\n', start) + 1;
@@ -62,7 +62,7 @@ std::vector<int32_t> decode_literally(const std::string& text, int64_t* width, i
     std::sscanf(text.substr(start, end - start).c_str(), " x = %lld , y = %lld", &x, &y);
     *width = x;
     *height = y;
-    std::vector<int32_t> cells(static_cast<size_t>(x * y), 0);
+    std::vector<cell_state> cells(static_cast<size_t>(x * y), 0);
     int64_t count = 0, row = 0, column = 0;
     for (size_t i = end + 1; text[i] != '!'; ++i) {
         char c = text[i];
@@ -79,18 +79,18 @@ std::vector<int32_t> decode_literally(const std::string& text, int64_t* width, i
             continue;
         }
         int32_t state = c == '.' || c == 'b' ? 0 : c == 'o' ? 1 : c - 'A' + 1;
-        for (; n > 0; --n) cells[static_cast<size_t>(row * x + column++)] = state;
+        for (; n > 0; --n) cells[static_cast<size_t>(row * x + column++)] = static_cast<cell_state>(state);
     }
     return cells;
 }
 
 // Saves the rectangle as a space of its own size, reads the file back
 // into a fresh space of that size and requires the same cells.
-void check_round_trip(const std::vector<int32_t>& cells, size_t plane, int32_t space_width, const rectangle& box,
+void check_round_trip(const std::vector<cell_state>& cells, size_t plane, int32_t space_width, const rectangle& box,
                       const std::string& saved) {
     const cell_space info = make_cell_space_size(static_cast<int32_t>(box.width), static_cast<int32_t>(box.height));
     const size_t size = static_cast<size_t>(box.width * box.height);
-    std::vector<int32_t> pattern(2 * size, 0);
+    std::vector<cell_state> pattern(2 * size, 0);
     for (int64_t y = 0; y < box.height; ++y) {
         for (int64_t x = 0; x < box.width; ++x) {
             pattern[static_cast<size_t>(y * box.width + x)] =
@@ -100,7 +100,7 @@ void check_round_trip(const std::vector<int32_t>& cells, size_t plane, int32_t s
     rle_origin origin{"fuzz", "fuzz", 0};
     engine_error error;
     require(write_rle(&info, pattern.data(), saved.c_str(), &origin, &error) == 1, "the pattern could not be saved");
-    std::vector<int32_t> again(2 * size, UNWRITTEN);
+    std::vector<cell_state> again(2 * size, UNWRITTEN);
     begin_input();
     const text_source file = make_file_source(saved.c_str());
     const int read = load_rle(&info, again.data(), info.space_width / 2, info.space_height / 2, &file, &error);
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     cell_space info = make_two_plane_space(shape.width, shape.height, second_plane_current);
     const size_t plane = static_cast<size_t>(w * h);
-    std::vector<int32_t> cells(2 * plane, UNWRITTEN);
+    std::vector<cell_state> cells(2 * plane, UNWRITTEN);
 
     begin_input();
     engine_error error;
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(box.left == center[0] - box.width / 2 && box.top == center[1] - box.height / 2,
             "the pattern is not centred as an image file of its size");
     int64_t width = 0, height = 0;
-    std::vector<int32_t> literal = decode_literally(text, &width, &height);
+    std::vector<cell_state> literal = decode_literally(text, &width, &height);
     require(box.width == width && box.height == height, "the written rectangle is not the header's x by y");
     for (int64_t y = 0; y < height; ++y) {
         for (int64_t x = 0; x < width; ++x) {

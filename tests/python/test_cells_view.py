@@ -82,15 +82,6 @@ def test_a_view_keeps_its_space_alive():
     assert cells[10, 10] == 1 and cells.sum() == 1
 
 
-# The engine still keeps its planes four bytes a cell, and kessarin_cells a
-# byte copy of them in the handle: until the planes are one byte a cell,
-# each view after a step costs a copy of the space, and the view does not
-# alternate between the two planes.
-NO_COPY_YET = pytest.mark.xfail(reason="the engine's planes are not yet one byte a cell: "
-                                       "kessarin_cells copies them", strict=False)
-
-
-@NO_COPY_YET
 def test_the_view_alternates_between_the_two_planes():
     space = kessarin.Space(64, 64, PARITY)
     addresses = []
@@ -100,7 +91,6 @@ def test_the_view_alternates_between_the_two_planes():
     assert addresses[0] != addresses[1] and addresses[0] == addresses[2]
 
 
-@NO_COPY_YET
 def test_cells_of_a_large_space_is_got_in_constant_time():
     """No copy: the view of 8192 x 8192 cells after a step is got as fast
     as that of 64 x 64, to within a factor far below the 16384 of a copy."""

@@ -33,7 +33,7 @@ int read_piece(FILE* file, bool* ended, char* line) {
 
 }  // namespace
 
-reference_image_outcome reference_load_image(int32_t width, int32_t height, int32_t* plane, int32_t center_x,
+reference_image_outcome reference_load_image(int32_t width, int32_t height, cell_state* plane, int32_t center_x,
                                              int32_t center_y, const char* name) {
     FILE* file = std::fopen(name, "rb");
     if (file == nullptr) return REFERENCE_IMAGE_CANNOT_BE_OPENED;
@@ -69,7 +69,7 @@ reference_image_outcome reference_load_image(int32_t width, int32_t height, int3
             outcome = REFERENCE_IMAGE_STICKS_OUT;
             break;
         }
-        plane[y * width + x] = c == ' ' ? 0 : c - '0';
+        plane[y * width + x] = static_cast<cell_state>(c == ' ' ? 0 : c - '0');
         ++x;
     }
     std::fclose(file);

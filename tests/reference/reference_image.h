@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "space/cell_state.h"
+
 enum reference_image_outcome {
     REFERENCE_IMAGE_PLACED,
     REFERENCE_IMAGE_CANNOT_BE_OPENED,
@@ -16,5 +18,5 @@ enum reference_image_outcome {
 // Places the image file name centred on (center_x, center_y) into plane,
 // width x height cells, as load_image does, and tells how it ended. Cells
 // written before a failure stay written.
-reference_image_outcome reference_load_image(int32_t width, int32_t height, int32_t* plane, int32_t center_x,
+reference_image_outcome reference_load_image(int32_t width, int32_t height, cell_state* plane, int32_t center_x,
                                              int32_t center_y, const char* name);

@@ -59,7 +59,7 @@ bool make_pass(const cell_space* info, int32_t* buffer, int32_t source, int32_t 
 
 }  // namespace
 
-int reference_ring_marks(const cell_space* info, const int32_t* cells, int32_t* ring_marks) {
+int reference_ring_marks(const cell_space* info, const cell_state* cells, int32_t* ring_marks) {
     const int32_t size = info->space_width * info->space_height;
     for (int32_t i = 0; i < size; i++) {
         const int32_t state = cells[info->current_plane + i];
@@ -89,7 +89,7 @@ bool is_inside(int32_t width, int32_t height, int32_t x, int32_t y) {
     return x >= 1 && x <= width - 2 && y >= 1 && y <= height - 2;
 }
 
-bool is_painted(const int32_t* plane, int32_t width, int32_t height, int32_t x, int32_t y) {
+bool is_painted(const cell_state* plane, int32_t width, int32_t height, int32_t x, int32_t y) {
     return is_inside(width, height, x, y) && plane[y * width + x] == 2;
 }
 
@@ -97,7 +97,7 @@ bool is_painted(const int32_t* plane, int32_t width, int32_t height, int32_t x, 
 // free, and so are the cell beyond it and the two cells beside it: that keeps
 // one empty row or column between an arm and the arms around it, so the
 // chain never touches itself.
-bool can_step(const int32_t* plane, int32_t width, int32_t height, const turtle* t) {
+bool can_step(const cell_state* plane, int32_t width, int32_t height, const turtle* t) {
     const int32_t ax = t->x + t->dx;
     const int32_t ay = t->y + t->dy;
     return is_inside(width, height, ax, ay) && !is_painted(plane, width, height, ax, ay) &&
@@ -108,7 +108,7 @@ bool can_step(const int32_t* plane, int32_t width, int32_t height, const turtle*
 
 }  // namespace
 
-int make_spiral_chain(int32_t* plane, int32_t width, int32_t height) {
+int make_spiral_chain(cell_state* plane, int32_t width, int32_t height) {
     for (int32_t i = 0; i < width * height; i++) plane[i] = 0;
     if (width < 3 || height < 3) return 0;
     turtle t = {1, 1, 1, 0};

@@ -17,7 +17,7 @@
 // the literal passes from the plane at current_plane of cells; afterwards
 // both planes of ring_marks hold the final marks. Draws nothing. Returns the
 // number of passes made, the last of which changed nothing.
-int reference_ring_marks(const cell_space* info, const int32_t* cells, int32_t* ring_marks);
+int reference_ring_marks(const cell_space* info, const cell_state* cells, int32_t* ring_marks);
 
 // Fills plane (width x height elements, row by row) with 0 and draws into it
 // one open chain of cells in state 2: a square spiral inward from the cell
@@ -25,4 +25,4 @@ int reference_ring_marks(const cell_space* info, const int32_t* cells, int32_t* 
 // of one cell at every edge so that it does not touch itself across the
 // torus. Every cell of the chain has two chain neighbours but its two ends,
 // which have one. Returns the number of cells in the chain.
-int make_spiral_chain(int32_t* plane, int32_t width, int32_t height);
+int make_spiral_chain(cell_state* plane, int32_t width, int32_t height);

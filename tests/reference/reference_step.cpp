@@ -3,11 +3,11 @@
 
 #include "rules/rule_table.h"
 
-void reference_compute_generation(const cell_space* info, int32_t* cells, const int32_t* rule_table) {
+void reference_compute_generation(const cell_space* info, cell_state* cells, const int32_t* rule_table) {
     int32_t width = info->space_width;
     int32_t height = info->space_height;
-    const int32_t* current = cells + info->current_plane;
-    int32_t* next = cells + info->next_plane;
+    const cell_state* current = cells + info->current_plane;
+    cell_state* next = cells + info->next_plane;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             int32_t up = y == 0 ? height - 1 : y - 1;
@@ -19,7 +19,7 @@ void reference_compute_generation(const cell_space* info, int32_t* cells, const 
             int32_t r = current[y * width + right];
             int32_t b = current[down * width + x];
             int32_t l = current[y * width + left];
-            next[y * width + x] = rule_table[situation_index(c, t, r, b, l)];
+            next[y * width + x] = static_cast<cell_state>(rule_table[situation_index(c, t, r, b, l)]);
         }
     }
 }
@@ -30,7 +30,7 @@ void reference_exchange_planes(cell_space* info) {
     info->next_plane = previous;
 }
 
-void reference_step_generation(cell_space* info, int32_t* cells, const int32_t* rule_table) {
+void reference_step_generation(cell_space* info, cell_state* cells, const int32_t* rule_table) {
     reference_compute_generation(info, cells, rule_table);
     reference_exchange_planes(info);
 }

@@ -11,10 +11,10 @@
 #include "space/cell_space.h"
 
 // Computes the next generation into the plane at next_plane, the plain way.
-void reference_compute_generation(const cell_space* info, int32_t* cells, const int32_t* rule_table);
+void reference_compute_generation(const cell_space* info, cell_state* cells, const int32_t* rule_table);
 
 // Exchanges current_plane and next_plane.
 void reference_exchange_planes(cell_space* info);
 
 // Does what step_generation does, the plain way.
-void reference_step_generation(cell_space* info, int32_t* cells, const int32_t* rule_table);
+void reference_step_generation(cell_space* info, cell_state* cells, const int32_t* rule_table);

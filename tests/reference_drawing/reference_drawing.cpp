@@ -14,11 +14,11 @@ constexpr int32_t RING_COLOR_STATE = 6;
 
 }  // namespace
 
-void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* rule_table) {
+void reference_simulate_cell(space_info* info, cell_state* cells, const int32_t* rule_table) {
     reference_compute_generation(info->space, cells, rule_table);
     const int32_t width = info->space_width;
-    const int32_t* current = cells + info->space->current_plane;
-    const int32_t* next = cells + info->space->next_plane;
+    const cell_state* current = cells + info->space->current_plane;
+    const cell_state* next = cells + info->space->next_plane;
     if (info->display_on == 1 && info->ring_marks_on == 0) {
         for (int32_t y = 0; y < info->space_height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
@@ -30,7 +30,7 @@ void reference_simulate_cell(space_info* info, int32_t* cells, const int32_t* ru
     reference_exchange_planes(info->space);
 }
 
-void reference_draw_ring_marks(const space_info* info, const int32_t* cells, const int32_t* ring_marks) {
+void reference_draw_ring_marks(const space_info* info, const cell_state* cells, const int32_t* ring_marks) {
     const int32_t w = info->space_width;
     const int32_t h = info->space_height;
     const int32_t p = info->pixel_size;
@@ -52,7 +52,7 @@ void reference_draw_ring_marks(const space_info* info, const int32_t* cells, con
     }
 }
 
-int reference_show_ring_marks(const space_info* info, const int32_t* cells, int32_t* ring_marks) {
+int reference_show_ring_marks(const space_info* info, const cell_state* cells, int32_t* ring_marks) {
     const int passes = reference_ring_marks(info->space, cells, ring_marks);
     if (info->display_on == 1 && info->ring_marks_on == 1) reference_draw_ring_marks(info, cells, ring_marks);
     return passes;

@@ -22,5 +22,5 @@ owned_memory make_memory(const cell_space* info);
 
 // One generation without drawing on path: compute_generation_on_path, then
 // exchange_planes, as step_generation does on the path it chooses.
-void step_generation_on_path(cell_space* info, int32_t* cells, const int32_t* rule_table,
+void step_generation_on_path(cell_space* info, cell_state* cells, const int32_t* rule_table,
                              step_memory* memory, step_path path);

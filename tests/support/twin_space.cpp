@@ -22,7 +22,7 @@ std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero) {
 void fill(twin_space* twin, std::mt19937* random, int32_t x0, int32_t y0, int32_t width, int32_t height) {
     for (int32_t y = y0; y < y0 + height; ++y) {
         for (int32_t x = x0; x < x0 + width; ++x) {
-            twin->cells[y * twin->info.space_width + x] = static_cast<int32_t>((*random)() % 9);
+            twin->cells[y * twin->info.space_width + x] = static_cast<cell_state>((*random)() % 9);
         }
     }
 }

@@ -12,8 +12,8 @@
 struct twin_space {
     cell_space info;
     cell_space reference_info;
-    std::vector<int32_t> cells;
-    std::vector<int32_t> reference_cells;
+    std::vector<cell_state> cells;
+    std::vector<cell_state> reference_cells;
 };
 
 // A bare width x height space with both planes 0, twice; the reference

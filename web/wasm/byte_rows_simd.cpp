@@ -33,7 +33,9 @@ inline v128_t times_nine_plus(v128_t a, v128_t b) {
 // The table indices of the sixteen cells from x of a row, x - 1 and x + 16
 // inside the row, stored at indices: 81 (9 (9 c + t) + r) + (9 b + l),
 // as situation_index computes it; the two sums of nine in bytes, the rest
-// in 16-bit lanes.
+// in 16-bit lanes. Bytes that are no state give other indices than the
+// portable loop's, but every one of them is 16 bits, inside the table,
+// whose entries past the situations are 0.
 inline void index_chunk(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t x,
                         uint16_t* indices) {
     const v128_t nine = wasm_i8x16_splat(9);
@@ -87,9 +89,9 @@ inline int64_t sum_of_bytes(v128_t v) {
 
 }  // namespace
 
-byte_path choose_byte_path() { return BYTE_PATH_PORTABLE; }
+step_path choose_step_path() { return STEP_PATH_PORTABLE; }
 
-int can_run_byte_path(byte_path path) { return path == BYTE_PATH_PORTABLE; }
+int can_run_step_path(step_path path) { return path == STEP_PATH_PORTABLE; }
 
 void compute_byte_span_portable(const byte_band* band, int32_t x0, int32_t x1) {
     const int32_t w = band->width;
@@ -133,55 +135,51 @@ int32_t find_last_byte_difference_portable(const uint8_t* a, const uint8_t* b, i
 }
 
 void count_byte_states_portable(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]) {
-    // A byte tally of each state 1 to 8 in every lane (a lane that equals
-    // the state compares as -1, taken away); state 0 is what is left.
-    int64_t found[NUM_STATES] = {};
+    // A byte tally of each state in every lane (a lane that equals the
+    // state compares as -1, taken away); a byte that is no state (written
+    // by a caller while a step ran) is in no tally.
     int64_t i = 0;
     while (i + 16 <= count) {
         v128_t tallies[NUM_STATES];
-        for (int s = 1; s < NUM_STATES; ++s) tallies[s] = wasm_i8x16_splat(0);
+        for (int s = 0; s < NUM_STATES; ++s) tallies[s] = wasm_i8x16_splat(0);
         const int64_t chunks = (count - i) / 16 < CHUNKS_PER_TALLY ? (count - i) / 16 : CHUNKS_PER_TALLY;
         for (int64_t c = 0; c < chunks; ++c, i += 16) {
             const v128_t v = load_bytes(cells + i);
-            for (int s = 1; s < NUM_STATES; ++s) {
+            for (int s = 0; s < NUM_STATES; ++s) {
                 tallies[s] = wasm_i8x16_sub(tallies[s], wasm_i8x16_eq(v, wasm_i8x16_splat(static_cast<int8_t>(s))));
             }
         }
-        for (int s = 1; s < NUM_STATES; ++s) found[s] += sum_of_bytes(tallies[s]);
+        for (int s = 0; s < NUM_STATES; ++s) counts[s] += sum_of_bytes(tallies[s]);
     }
-    int64_t nonzero = 0;
-    for (int s = 1; s < NUM_STATES; ++s) {
-        counts[s] += found[s];
-        nonzero += found[s];
+    for (; i < count; ++i) {
+        if (cells[i] < NUM_STATES) ++counts[cells[i]];
     }
-    counts[0] += i - nonzero;
-    for (; i < count; ++i) ++counts[cells[i]];
 }
 
-void compute_byte_span(const byte_band* band, int32_t x0, int32_t x1, byte_path path) {
-    if (path == BYTE_PATH_AVX512) {
+void compute_byte_span(const byte_band* band, int32_t x0, int32_t x1, step_path path) {
+    if (path == STEP_PATH_AVX512) {
         compute_byte_span_avx512(band, x0, x1);
-    } else if (path == BYTE_PATH_AVX2) {
+    } else if (path == STEP_PATH_AVX2) {
         compute_byte_span_avx2(band, x0, x1);
     } else {
         compute_byte_span_portable(band, x0, x1);
     }
 }
 
-int32_t find_first_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, byte_path path) {
-    if (path == BYTE_PATH_AVX512) return find_first_byte_difference_avx512(a, b, count);
-    if (path == BYTE_PATH_AVX2) return find_first_byte_difference_avx2(a, b, count);
+int32_t find_first_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, step_path path) {
+    if (path == STEP_PATH_AVX512) return find_first_byte_difference_avx512(a, b, count);
+    if (path == STEP_PATH_AVX2) return find_first_byte_difference_avx2(a, b, count);
     return find_first_byte_difference_portable(a, b, count);
 }
 
-int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, byte_path path) {
-    if (path == BYTE_PATH_AVX512) return find_last_byte_difference_avx512(a, b, count);
-    if (path == BYTE_PATH_AVX2) return find_last_byte_difference_avx2(a, b, count);
+int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, step_path path) {
+    if (path == STEP_PATH_AVX512) return find_last_byte_difference_avx512(a, b, count);
+    if (path == STEP_PATH_AVX2) return find_last_byte_difference_avx2(a, b, count);
     return find_last_byte_difference_portable(a, b, count);
 }
 
-void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], byte_path path) {
-    if (path == BYTE_PATH_PORTABLE) {
+void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], step_path path) {
+    if (path == STEP_PATH_PORTABLE) {
         count_byte_states_portable(cells, count, counts);
     } else {
         count_byte_states_avx2(cells, count, counts);

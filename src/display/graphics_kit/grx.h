@@ -84,11 +84,12 @@ constexpr int GR_BLOCK_COLORS = 16;
 // (size at least 1): block i of row j has its top left corner at
 // (x + i * size, y + j * size) and the colour colors[values[j * stride + i]
 // & 15]. A block is left as it is where its value equals skipped, and,
-// when previous is not null, where it equals previous[j * stride + i].
+// when previous is not null, where it equals previous[j * stride + i]
+// (a skipped value beyond 0 to 255 skips none).
 // Clipped to the screen; one call of this stands for a filled box a block.
 // Calls whose blocks lie on different screen rows may run on several
 // threads at once (nothing else of the kit may run meanwhile).
-void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* values, const int32_t* previous,
+void GrDrawBlocks(int x, int y, int size, int count, int lines, const uint8_t* values, const uint8_t* previous,
                   int64_t stride, int32_t skipped, const GrColor* colors);
 
 // Draws length characters of text at (x, y) with the option's font and

@@ -74,7 +74,7 @@ void draw_block_row_portable(const grx_block_row* row, int32_t* first, int32_t* 
     }
 }
 
-void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* values, const int32_t* previous,
+void GrDrawBlocks(int x, int y, int size, int count, int lines, const uint8_t* values, const uint8_t* previous,
                   int64_t stride, int32_t skipped, const GrColor* colors) {
     require_graphics_mode();
     grx_screen* screen = get_kit_screen();
@@ -97,8 +97,8 @@ void GrDrawBlocks(int x, int y, int size, int count, int lines, const int32_t* v
         if (line_y >= screen->height) break;
         int64_t top = std::max<int64_t>(line_y, 0);
         int64_t bottom = std::min<int64_t>(line_y + size - 1, screen->height - 1);
-        const int32_t* line_values = values + j * stride;
-        const int32_t* line_previous = previous != nullptr ? previous + j * stride : nullptr;
+        const uint8_t* line_values = values + j * stride;
+        const uint8_t* line_previous = previous != nullptr ? previous + j * stride : nullptr;
         grx_block_row row{nullptr, screen->width, static_cast<int32_t>(bottom - top + 1), size, count, line_values,
                           line_previous, skipped, lookup};
         bool drew = false;

@@ -1,4 +1,4 @@
-// The AVX2 kernel of GrDrawBlocks: sixteen blocks at a time, their
+// The AVX2 kernel of GrDrawBlocks: sixteen blocks at a time, their byte
 // values and the previous values compared in vectors, so that a stretch
 // with nothing to draw costs a few instructions. Blocks one and two pixels
 // wide are written as vectors too: the colours come from the 16-entry
@@ -20,16 +20,8 @@
 
 namespace {
 
-// Blocks a vector step takes: sixteen 32-bit values, sixteen pixel bytes.
+// Blocks a vector step takes: sixteen byte values, sixteen pixel bytes.
 constexpr int32_t CHUNK = 16;
-
-// The sixteen 32-bit lanes of a and b, in order, as sixteen bytes
-// (saturated: the callers pass 0 to 15, or -1 and 0).
-__attribute__((target("avx2"))) __m128i pack_to_bytes(__m256i a, __m256i b) {
-    __m256i words = _mm256_packs_epi32(a, b);           // a0-3 b0-3 | a4-7 b4-7
-    words = _mm256_permute4x64_epi64(words, 0xD8);      // a0-3 a4-7 | b0-3 b4-7
-    return _mm_packs_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-}
 
 // Writes sixteen pixels at pixels: colors where keep is 0, the pixel as it
 // was where keep is -1.
@@ -69,26 +61,24 @@ __attribute__((target("avx2"))) inline void draw_chunk(const grx_block_row& row_
 
 __attribute__((target("avx2"))) void draw_block_row_avx2(const grx_block_row* row, int32_t* first, int32_t* last) {
     const __m128i lookup = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row->lookup));
-    const __m256i skipped = _mm256_set1_epi32(row->skipped);
-    const __m256i low_bits = _mm256_set1_epi32(GR_BLOCK_COLORS - 1);
+    // A skipped value beyond a byte equals no value: nothing is skipped.
+    const __m128i skipped = _mm_set1_epi8(static_cast<char>(row->skipped));
+    const __m128i skips = row->skipped >= 0 && row->skipped <= 255 ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+    const __m128i low_bits = _mm_set1_epi8(GR_BLOCK_COLORS - 1);
     const grx_block_row copy = *row;
     int32_t first_drawn = -1, last_chunk = -1;
     unsigned last_bits = 0;
     int32_t i = 0;
     for (; i + CHUNK <= copy.count; i += CHUNK) {
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(copy.values + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(copy.values + i + 8));
-        __m256i keep_a = _mm256_cmpeq_epi32(a, skipped), keep_b = _mm256_cmpeq_epi32(b, skipped);
+        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy.values + i));
+        __m128i keep = _mm_and_si128(_mm_cmpeq_epi8(values, skipped), skips);
         if (copy.previous != nullptr) {
-            const __m256i* previous = reinterpret_cast<const __m256i*>(copy.previous + i);
-            keep_a = _mm256_or_si256(keep_a, _mm256_cmpeq_epi32(a, _mm256_loadu_si256(previous)));
-            keep_b = _mm256_or_si256(keep_b, _mm256_cmpeq_epi32(b, _mm256_loadu_si256(previous + 1)));
+            const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy.previous + i));
+            keep = _mm_or_si128(keep, _mm_cmpeq_epi8(values, previous));
         }
-        __m128i keep = pack_to_bytes(keep_a, keep_b);
         unsigned bits = ~static_cast<unsigned>(_mm_movemask_epi8(keep)) & 0xFFFFu;  // the blocks drawn
         if (bits == 0) continue;
-        __m128i indices = pack_to_bytes(_mm256_and_si256(a, low_bits), _mm256_and_si256(b, low_bits));
-        draw_chunk(copy, i, _mm_shuffle_epi8(lookup, indices), keep, bits);
+        draw_chunk(copy, i, _mm_shuffle_epi8(lookup, _mm_and_si128(values, low_bits)), keep, bits);
         if (first_drawn < 0) first_drawn = i + __builtin_ctz(bits);
         last_chunk = i;
         last_bits = bits;

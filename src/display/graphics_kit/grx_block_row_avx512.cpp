@@ -21,7 +21,7 @@
 
 namespace {
 
-// Blocks a vector step takes: sixteen 32-bit values.
+// Blocks a vector step takes: sixteen byte values.
 constexpr int32_t CHUNK = 16;
 
 // What a kernel loop keeps in registers: the row's fields copied out of
@@ -59,14 +59,15 @@ KIT_AVX512 inline void draw_chunk(const row_view& view, uint8_t* pixels, __m128i
 }
 
 // The blocks of the chunk at values to be drawn, of the lanes in lanes:
-// value not skipped and, with previous values, changed.
+// value not skipped (skips is 0 when no byte can equal the skipped value)
+// and, with previous values, changed.
 template <bool WITH_PREVIOUS>
-KIT_AVX512 inline __mmask16 find_drawn(const int32_t* values, const int32_t* previous, __mmask16 lanes,
-                                       __m512i skipped, __m512i* loaded) {
-    *loaded = _mm512_maskz_loadu_epi32(lanes, values);
-    __mmask16 drawn = _mm512_mask_cmpneq_epi32_mask(lanes, *loaded, skipped);
+KIT_AVX512 inline __mmask16 find_drawn(const uint8_t* values, const uint8_t* previous, __mmask16 lanes,
+                                       __m128i skipped, int skips, __m128i* loaded) {
+    *loaded = _mm_maskz_loadu_epi8(lanes, values);
+    __mmask16 drawn = skips ? _mm_mask_cmpneq_epi8_mask(lanes, *loaded, skipped) : lanes;
     if constexpr (WITH_PREVIOUS) {
-        drawn = _mm512_mask_cmpneq_epi32_mask(drawn, *loaded, _mm512_maskz_loadu_epi32(lanes, previous));
+        drawn = _mm_mask_cmpneq_epi8_mask(drawn, *loaded, _mm_maskz_loadu_epi8(lanes, previous));
     }
     return drawn;
 }
@@ -74,19 +75,20 @@ KIT_AVX512 inline __mmask16 find_drawn(const int32_t* values, const int32_t* pre
 template <int SIZE, bool WITH_PREVIOUS>
 KIT_AVX512 void draw_row(const grx_block_row* row, int32_t* first, int32_t* last) {
     const __m128i lookup = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row->lookup));
-    const __m512i skipped = _mm512_set1_epi32(row->skipped);
-    const __m512i low_bits = _mm512_set1_epi32(GR_BLOCK_COLORS - 1);
+    const int skips = row->skipped >= 0 && row->skipped <= 255;
+    const __m128i skipped = _mm_set1_epi8(static_cast<char>(row->skipped));
+    const __m128i low_bits = _mm_set1_epi8(GR_BLOCK_COLORS - 1);
     const row_view view{row->pixels, row->stride, row->rows, SIZE != 0 ? SIZE : row->size};
-    const int32_t* values = row->values;
-    const int32_t* previous = row->previous;
+    const uint8_t* values = row->values;
+    const uint8_t* previous = row->previous;
     const int32_t count = row->count;
     int32_t first_drawn = -1, last_chunk = -1;
     __mmask16 last_bits = 0;
     auto draw = [&](int32_t i, __mmask16 lanes) KIT_AVX512 {
-        __m512i loaded;
-        __mmask16 drawn = find_drawn<WITH_PREVIOUS>(values + i, previous + i, lanes, skipped, &loaded);
+        __m128i loaded;
+        __mmask16 drawn = find_drawn<WITH_PREVIOUS>(values + i, previous + i, lanes, skipped, skips, &loaded);
         if (drawn == 0) return;
-        __m128i indices = _mm512_maskz_cvtepi32_epi8(lanes, _mm512_and_si512(loaded, low_bits));
+        __m128i indices = _mm_and_si128(loaded, low_bits);
         draw_chunk<SIZE>(view, view.pixels + i * view.size, _mm_shuffle_epi8(lookup, indices), drawn);
         if (first_drawn < 0) first_drawn = i + __builtin_ctz(drawn);
         last_chunk = i;

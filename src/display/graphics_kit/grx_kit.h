@@ -111,9 +111,9 @@ struct grx_block_row {
     int32_t rows;
     int32_t size;
     int32_t count;
-    const int32_t* values;
-    const int32_t* previous;  // null: no comparison
-    int32_t skipped;
+    const uint8_t* values;
+    const uint8_t* previous;  // null: no comparison
+    int32_t skipped;          // beyond 0 to 255: none
     const uint8_t* lookup;
 };
 void draw_block_row_portable(const grx_block_row* row, int32_t* first, int32_t* last);

@@ -4,7 +4,9 @@
 // the chunk (16) and the block (128), one row and one column, every other
 // cell of the next plane left alone; the first and last differing byte of
 // runs of every length around the chunk; the state counts of runs around
-// the tallies' flush (255 chunks). Prints each mismatch and ends with
+// the tallies' flush (255 chunks); and planes of bytes that are no state
+// (a caller may write them while a step runs), which step to states alone
+// and are counted nowhere. Prints each mismatch and ends with
 // status 1 if there was one. web/web.mk links the portable loops under the
 // names below (reference_*), so that both are in one program. With
 // --bench it times the SIMD loops beside the portable ones instead (make
@@ -45,7 +47,7 @@ void check_stretch(const std::vector<uint8_t>& current, const std::vector<uint8_
     std::vector<uint8_t> got(current.size(), 0xEE);
     std::vector<uint8_t> expected(current.size(), 0xEE);
     byte_band band{current.data(), got.data(), w, h, y0, y1, table.data()};
-    compute_byte_span(&band, x0, x1, choose_byte_path());
+    compute_byte_span(&band, x0, x1, choose_step_path());
     band.next = expected.data();
     reference_byte_span(&band, x0, x1);
     for (size_t i = 0; i < got.size(); ++i) {
@@ -59,7 +61,7 @@ void check_stretch(const std::vector<uint8_t>& current, const std::vector<uint8_
 void check_spans(std::mt19937* random) {
     const int32_t widths[] = {1, 2, 3, 15, 16, 17, 18, 31, 32, 33, 63, 64, 65, 127, 128, 129, 130, 144, 145, 300};
     const int32_t heights[] = {1, 2, 3, 7};
-    std::vector<uint8_t> table(NUM_SITUATIONS + 64, 0);
+    std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
     for (int32_t i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>((*random)() % NUM_STATES);
     for (int32_t w : widths) {
         for (int32_t h : heights) {
@@ -81,7 +83,7 @@ void check_spans(std::mt19937* random) {
 // n bytes.
 void compare_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int32_t offset, int32_t n,
                         int32_t place) {
-    const byte_path path = choose_byte_path();
+    const step_path path = choose_step_path();
     const int32_t first = find_first_byte_difference(a.data() + offset, b.data() + offset, n, path);
     const int32_t last = find_last_byte_difference(a.data() + offset, b.data() + offset, n, path);
     if (first != reference_first_difference(a.data() + offset, b.data() + offset, n)) {
@@ -89,6 +91,26 @@ void compare_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t
     }
     if (last != reference_last_difference(a.data() + offset, b.data() + offset, n)) {
         report("last difference (length, offset, place, got)", n, offset, place, last);
+    }
+}
+
+// Planes of any bytes, 255 among them: every cell of the stretch a
+// state, every other cell left alone.
+void check_bytes_that_are_no_state(std::mt19937* random) {
+    std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
+    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>((*random)() % NUM_STATES);
+    for (int32_t w : {1, 2, 17, 40, 300}) {
+        const int32_t h = 4;
+        std::vector<uint8_t> current(static_cast<size_t>(w) * h);
+        for (uint8_t& cell : current) cell = (*random)() % 2 == 0 ? 255 : static_cast<uint8_t>((*random)());
+        std::vector<uint8_t> next(current.size(), 0xEE);
+        const int32_t x0 = w > 2 ? 1 : 0;
+        byte_band band{current.data(), next.data(), w, h, 1, h, table.data()};
+        compute_byte_span(&band, x0, w, choose_step_path());
+        for (int32_t i = 0; i < w * h; ++i) {
+            const bool inside = i >= w && i % w >= x0;
+            if (inside ? next[i] >= NUM_STATES : next[i] != 0xEE) report("a byte that is no state (width, cell, inside, got)", w, i, inside, next[i]);
+        }
     }
 }
 
@@ -125,7 +147,7 @@ void compare_counts(const std::vector<uint8_t>& cells, int64_t offset, int64_t n
     int64_t got[NUM_STATES];
     int64_t expected[NUM_STATES];
     for (int s = 0; s < NUM_STATES; ++s) got[s] = expected[s] = 1000 + s;
-    count_byte_states(cells.data() + offset, n, got, choose_byte_path());
+    count_byte_states(cells.data() + offset, n, got, choose_step_path());
     reference_count_states(cells.data() + offset, n, expected);
     for (int s = 0; s < NUM_STATES; ++s) {
         if (got[s] != expected[s]) report("count (length, offset, state, got)", n, offset, s, got[s]);
@@ -133,7 +155,8 @@ void compare_counts(const std::vector<uint8_t>& cells, int64_t offset, int64_t n
 }
 
 // Lengths 0 .. 100 and around a flush of the byte tallies (4080 cells),
-// of random states and of one state only (whose tally fills first).
+// of random states, of one state only (whose tally fills first), and of
+// any bytes (those that are no state counted nowhere).
 void check_counts(std::mt19937* random) {
     std::vector<int64_t> lengths;
     for (int64_t n = 0; n <= 100; ++n) lengths.push_back(n);
@@ -141,7 +164,10 @@ void check_counts(std::mt19937* random) {
     for (int64_t n : lengths) {
         for (int64_t offset : {0, 1, 3}) {
             compare_counts(random_states(static_cast<size_t>(offset + n), random), offset, n);
-            for (uint8_t state : {0, 8}) compare_counts(std::vector<uint8_t>(static_cast<size_t>(offset + n), state), offset, n);
+            for (uint8_t state : {0, 8, 255}) compare_counts(std::vector<uint8_t>(static_cast<size_t>(offset + n), state), offset, n);
+            std::vector<uint8_t> bytes(static_cast<size_t>(offset + n));
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>((*random)() % 12);
+            compare_counts(bytes, offset, n);
         }
     }
 }
@@ -171,14 +197,14 @@ double best_ratio(int rounds, simd_loop simd, portable_loop portable, double* si
 void bench_loops(std::mt19937* random) {
     const int32_t size = 1000;
     const int64_t cells = static_cast<int64_t>(size) * size;
-    std::vector<uint8_t> table(NUM_SITUATIONS + 64, 0);
+    std::vector<uint8_t> table(COMPACT_TABLE_SIZE, 0);
     for (int32_t i = 0; i < NUM_SITUATIONS; ++i) table[i] = static_cast<uint8_t>((*random)() % NUM_STATES);
     const std::vector<uint8_t> current = random_states(static_cast<size_t>(cells), random);
     std::vector<uint8_t> other = current;
     other.back() ^= 1;
     std::vector<uint8_t> next(current.size());
     const byte_band band{current.data(), next.data(), size, size, 0, size, table.data()};
-    const byte_path path = choose_byte_path();
+    const step_path path = choose_step_path();
     volatile int64_t sink = 0;
     int64_t counts[NUM_STATES] = {};
     double seconds = 0;
@@ -205,6 +231,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     check_spans(&random);
+    check_bytes_that_are_no_state(&random);
     check_differences(&random);
     check_counts(&random);
     if (mismatches != 0) {
