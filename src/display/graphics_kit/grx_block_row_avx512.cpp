@@ -8,18 +8,22 @@
 // Wider blocks are filled block by block, thirty-two blocks a chunk.
 //
 // Compiled for AVX-512 (F, BW, VL) by its target attributes only;
-// GrDrawBlocks calls it only where kit_has_avx512().
+// GrDrawBlocks calls it only where kit_has_avx512(). The tests compile it
+// again on SIMDe, to run it on any processor (tests/simde/).
 #include <cstdint>
 #include <cstring>
 
 #include "display/graphics_kit/grx.h"
 #include "display/graphics_kit/grx_kit.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(KESSARIN_AVX512_ON_SIMDE)
 
+#if defined(KESSARIN_AVX512_ON_SIMDE)  // the tests' build on portable intrinsics (tests/simde/)
+#define KIT_AVX512
+#else
 #include <immintrin.h>
-
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#endif
 
 namespace {
 
@@ -111,6 +115,7 @@ KIT_AVX512 void draw_row(const grx_block_row* row, int32_t* first, int32_t* last
     auto draw = [&](int32_t i, mask lanes) KIT_AVX512 {
         const typename ops::vector loaded = ops::load(values + i, lanes);
         mask drawn = skips ? ops::differ(lanes, loaded, skipped) : lanes;
+        // previous is read only WITH_PREVIOUS: no offset on a null pointer.
         if constexpr (WITH_PREVIOUS) drawn = ops::differ(drawn, loaded, ops::load(previous + i, lanes));
         if (drawn == 0) return;
         if constexpr (SIZE == 1) {
