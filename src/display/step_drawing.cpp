@@ -29,8 +29,8 @@ constexpr int32_t RING_STRETCH = 512;
 // Stretches of changed cells gathered for one call of the kit.
 constexpr int32_t SPANS_A_CALL = 256;
 // Stretches of a row at most this many cells apart are drawn as one: the
-// kit compares sixteen cells at a time, so the unchanged cells between
-// cost less than another stretch.
+// kit compares sixteen cells or more at a time, so the unchanged cells
+// between cost less than another stretch.
 constexpr int32_t SPAN_GAP = 16;
 
 // The stretches of a tile row on their way to the kit, on the stack of
