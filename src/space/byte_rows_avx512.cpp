@@ -87,8 +87,10 @@ BYTE_AVX512 inline __m128i look_up_sixteen(const uint8_t* table, const uint16_t*
 }
 
 BYTE_AVX512 inline __m128i look_up_sixteen(const uint8_t* table, const uint16_t* first, const uint16_t* second) {
-    return look_up_sixteen(table, first, second, std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>{});
+    return look_up_sixteen(table, first, second,
+                           std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>{});
 }
+
 // The 64 cells of the wide chunk whose indices are at indices, into out:
 // four vectors of sixteen filled side by side, so that no insert waits
 // on the one before it.
