@@ -9,23 +9,27 @@
 // whose neighbours wrap, and stretches shorter than 32 cells go one cell
 // at a time. The differences are found 64 cells at a time. Compiled by
 // its target attribute only; the dispatch calls it only where the
-// processor has AVX-512 F and BW.
+// processor has AVX-512 F and BW. The tests compile it again on SIMDe, to
+// run it on any processor (tests/simde/).
 #include <cstddef>
 #include <utility>
 
 #include "space/byte_rows.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(KESSARIN_AVX512_ON_SIMDE)
 
+#if defined(KESSARIN_AVX512_ON_SIMDE)  // the tests' build on portable intrinsics (tests/simde/)
+#define BYTE_AVX512
+#else
 #include <immintrin.h>
+#define BYTE_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+#endif
 
 namespace {
 
 constexpr int32_t WIDE = 64;    // cells of a wide chunk
 constexpr int32_t NARROW = 32;  // cells of a narrow chunk
 constexpr int32_t GROUP = 2;    // wide chunks whose indices are made ahead of their look-ups
-
-#define BYTE_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
 
 // The three rows a row of the next plane is computed from.
 struct three_rows {

@@ -6,18 +6,22 @@
 // loads masked. Wider blocks are filled block by block.
 //
 // Compiled for AVX-512 (F, BW, VL) by its target attributes only;
-// GrDrawBlocks calls it only where kit_has_avx512().
+// GrDrawBlocks calls it only where kit_has_avx512(). The tests compile it
+// again on SIMDe, to run it on any processor (tests/simde/).
 #include <cstdint>
 #include <cstring>
 
 #include "display/graphics_kit/grx.h"
 #include "display/graphics_kit/grx_kit.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(KESSARIN_AVX512_ON_SIMDE)
 
+#if defined(KESSARIN_AVX512_ON_SIMDE)  // the tests' build on portable intrinsics (tests/simde/)
+#define KIT_AVX512
+#else
 #include <immintrin.h>
-
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#endif
 
 namespace {
 
@@ -86,7 +90,9 @@ KIT_AVX512 void draw_row(const grx_block_row* row, int32_t* first, int32_t* last
     __mmask16 last_bits = 0;
     auto draw = [&](int32_t i, __mmask16 lanes) KIT_AVX512 {
         __m128i loaded;
-        __mmask16 drawn = find_drawn<WITH_PREVIOUS>(values + i, previous + i, lanes, skipped, skips, &loaded);
+        // No offset on a null previous: undefined, even unread.
+        const uint8_t* previous_at = WITH_PREVIOUS ? previous + i : nullptr;
+        __mmask16 drawn = find_drawn<WITH_PREVIOUS>(values + i, previous_at, lanes, skipped, skips, &loaded);
         if (drawn == 0) return;
         __m128i indices = _mm_and_si128(loaded, low_bits);
         draw_chunk<SIZE>(view, view.pixels + i * view.size, _mm_shuffle_epi8(lookup, indices), drawn);
