@@ -5,8 +5,10 @@
 //     cost about the same;
 //   - one 30 x 30 busy region (a random field whose 0 stays 0) in
 //     8192 x 8192, production against the literal step;
-//   - a random field of 4096 x 4096 on the step team with 1, 2, 4, 8 and
-//     all usable threads (the argument; 0 means all);
+//   - a random field of 4096 x 4096 and 8192 x 8192 on the step team with
+//     1, 2, 4, 8 and all usable threads (the argument; 0 means all), and
+//     8192 x 8192 on each vector path, beside a copy of a plane on a team
+//     of the same size (the floor);
 //   - ring marks of a random 4096 x 4096 field on the team.
 // Items are cells of the space, so items per second compare spaces.
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include "images/image_file.h"
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
+#include "space/byte_rows.h"
 #include "space/ring_marks.h"
 #include "space/step_team.h"
 #include "step_space.h"
@@ -97,6 +100,32 @@ void BM_random_step_on_team(benchmark::State& state) {
     count_cells(state, space);
 }
 
+// The same on a chosen path (the third argument: 1 AVX2, 2 AVX-512), so
+// that the loops of both are timed on a processor that has AVX-512.
+void BM_random_step_on_path(benchmark::State& state) {
+    int32_t side = static_cast<int32_t>(state.range(0));
+    const step_path path = static_cast<step_path>(state.range(2));
+    if (!can_run_step_path(path)) {
+        state.SkipWithError("this processor cannot run the path");
+        return;
+    }
+    step_space space = make_random_space(side, side, side, 0);
+    step_team* team = start_step_team(team_size(state));
+    auto step = [&] {
+        compute_generation_on_team_path(&space.info, space.cells.data(), space.rule_table.data(), &space.memory, team,
+                                        path);
+        exchange_planes(&space.info);
+    };
+    step();
+    for (auto _ : state) {
+        step();
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = count_team_threads(team);
+    stop_step_team(team);
+    count_cells(state, space);
+}
+
 // The floor of BM_random_step_on_team: one plane copied into the other in
 // bands of rows on a team of the same size, as the step shares its rows.
 void BM_copy_plane_on_team(benchmark::State& state) {
@@ -151,6 +180,10 @@ BENCHMARK(BM_busy_region_8192_production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_busy_region_8192_reference)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_random_step_on_team)
     ->ArgsProduct({{4096, 8192}, {1, 2, 4, 8, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_random_step_on_path)
+    ->ArgsProduct({{8192}, {1, 0}, {1, 2}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_copy_plane_on_team)

@@ -28,9 +28,12 @@ struct shape {
     int32_t width, height;
 };
 
-// Widths around the chunks (16, 32) and blocks (128) of the vector loops.
-const shape SHAPES[] = {{300, 147}, {70, 33}, {5, 3}, {1, 50}, {130, 1}, {2, 2}, {17, 5},
-                        {18, 4},    {33, 6},  {34, 3}, {129, 7}, {131, 9}, {161, 2}};
+// Inner widths (the width less the two wrapping columns) around the
+// chunks (16, 32, 64 cells) and groups (128) of the vector loops: one
+// chunk less a cell, a chunk, a chunk and a cell, and a group and a half.
+const shape SHAPES[] = {{300, 147}, {70, 33}, {5, 3},  {1, 50},  {130, 1}, {2, 2},  {17, 5},  {18, 4},
+                        {33, 6},    {34, 3},  {65, 4}, {66, 3},  {67, 5},  {129, 7}, {131, 9}, {161, 2},
+                        {194, 3},   {258, 2}, {259, 4}};
 
 // A random plane, the literal next generation of it, and the compact table.
 struct step_case {

@@ -78,6 +78,17 @@ inline simde__m512i add_epi16(simde__m512i a, simde__m512i b) {
     return vector_of<simde__m512i>(x);
 }
 
+// The sums of bytes, wrapping as the instruction does: SIMDe adds them
+// as signed chars, which overflow for bytes that are no state (a plane
+// may hold any byte).
+inline simde__m512i add_epi8(simde__m512i a, simde__m512i b) {
+    uint8_t x[64], y[64];
+    lanes_of(a, x);
+    lanes_of(b, y);
+    for (int k = 0; k < 64; ++k) x[k] = static_cast<uint8_t>(x[k] + y[k]);
+    return vector_of<simde__m512i>(x);
+}
+
 // Lanes not in k are zero and their memory is not read.
 inline simde__m512i maskz_loadu_epi32(uint16_t k, const void* at) {
     int32_t out[16] = {};
@@ -141,6 +152,8 @@ inline void mask_storeu_epi8(void* at, uint64_t k, Vector a) {
 
 #undef _mm512_add_epi16
 #define _mm512_add_epi16(a, b) avx512_on_simde::add_epi16((a), (b))
+#undef _mm512_add_epi8
+#define _mm512_add_epi8(a, b) avx512_on_simde::add_epi8((a), (b))
 // SIMDe's aliases take two of the three arguments.
 #undef _mm_mask_cmpneq_epi8_mask
 #define _mm_mask_cmpneq_epi8_mask(k, a, b) simde_mm_mask_cmpneq_epi8_mask((k), (a), (b))

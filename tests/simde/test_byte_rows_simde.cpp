@@ -1,9 +1,9 @@
 // The step's AVX-512 loops over byte planes, built on SIMDe so that they
 // run on any processor, against the portable loops: spans of rows at
-// every width around the vectors (32 cells a chunk, 128 a block) and the
-// torus's first and last rows and columns, on random fields and random
-// complete rule tables; a field that holds every situation of the table
-// once; fields of any bytes, states or not; and the first and last
+// every width around the vectors (64 and 32 cells a chunk, 128 a group)
+// and the torus's first and last rows and columns, on random fields and
+// random complete rule tables; a field that holds every situation of the
+// table once; fields of any bytes, states or not; and the first and last
 // differing byte at every place of runs around the 64-byte vectors. Every
 // plane, table and run ends at a guard page, so a loop that reads or
 // writes past its end stops the test. The real AVX-512 and AVX2 loops
