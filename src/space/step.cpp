@@ -171,14 +171,12 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     if (has_right && right.box.x0 == 0) {
         for (int32_t r = right.box.y0; r < right.box.y1; ++r) d->rows[r] |= (right.masks[r] & 1) << (w - 1);
     }
-    // The cells from the first dirty one of each row to its last bound
-    // the count, and mostly show the tile is not busy without it.
-    int32_t bound = 0;
-    for (int32_t r = 0; r < h; ++r) {
-        if (d->rows[r] != 0) bound += 64 - __builtin_clzll(d->rows[r]) - __builtin_ctzll(d->rows[r]);
-    }
-    d->cells = bound;
-    if (!is_busy(bound, w, h)) return;
+    // Whole rows for the rows with a dirty cell bound the count, and
+    // mostly show the tile is not busy without it.
+    int32_t rows = 0;
+    for (int32_t r = 0; r < h; ++r) rows += d->rows[r] != 0;
+    d->cells = rows * w;
+    if (!is_busy(d->cells, w, h)) return;
     d->cells = 0;
     for (int32_t r = 0; r < h; ++r) d->cells += count_bits(d->rows[r]);
     if (is_busy(d->cells, w, h)) make_whole(d, w, h);
