@@ -158,7 +158,7 @@ void BM_settled_debris_step(benchmark::State& state) {
     const uint64_t threshold = find_fill_threshold(0.5);
     for (int32_t i = 0; i < side * side; ++i) {
         const uint64_t z = next_splitmix64(&seed);
-        space.cells[i] = (z >> 11) < threshold ? static_cast<int32_t>(1 + (z & 7)) : 0;
+        space.cells[i] = (z >> 11) < threshold ? static_cast<cell_state>(1 + (z & 7)) : 0;
     }
     for (int i = 0; i < 100; ++i) {
         step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);

@@ -28,7 +28,7 @@ namespace {
 
 // Checks, after a step and before the planes are exchanged, that every
 // cell that differs between the planes is in the step's records.
-void expect_changes_recorded(const cell_space& info, const std::vector<int32_t>& cells, const step_memory& memory) {
+void expect_changes_recorded(const cell_space& info, const std::vector<cell_state>& cells, const step_memory& memory) {
     const tile_box* boxes = find_changed_boxes(&memory);
     const tile_span* spans = find_changed_row_spans(&memory);
     const tile_row_changes* rows = find_changed_rows(&memory);
@@ -131,11 +131,11 @@ TEST(StepDebris, BlinkersAndTheirNeighboursMatchTheReferenceWhereverTheyStand) {
                              std::to_string(threads) + " threads" + (threads == 3 ? ", seeded" : ""));
                 twin_space twin = make_twin(c.width, c.height);
                 int32_t phase = 0;
-                for (const point& b : c.blinkers) twin.cells[static_cast<size_t>(b.y) * c.width + b.x] = 1 + phase++ % 3;
+                for (const point& b : c.blinkers) twin.cells[static_cast<size_t>(b.y) * c.width + b.x] = static_cast<cell_state>(1 + phase++ % 3);
                 std::mt19937 random(7);
                 for (int32_t y = c.busy_y; y < c.busy_y + c.busy_h; ++y)
                     for (int32_t x = c.busy_x; x < c.busy_x + c.busy_w; ++x)
-                        twin.cells[static_cast<size_t>(y) * c.width + x] = static_cast<int32_t>(1 + random() % 3);
+                        twin.cells[static_cast<size_t>(y) * c.width + x] = static_cast<cell_state>(1 + random() % 3);
                 run_both_on_team(&twin, table, path, threads, threads == 3, 30);
             }
         }
@@ -165,7 +165,7 @@ TEST(StepDebris, SparseRandomChangeMatchesTheReferenceInEveryTileShape) {
                              std::to_string(s.width) + " x " + std::to_string(s.height));
                 twin_space twin = make_twin(s.width, s.height);
                 for (int64_t i = 0; i < static_cast<int64_t>(s.width) * s.height; ++i) {
-                    if (random() % 30 == 0) twin.cells[i] = static_cast<int32_t>(1 + random() % 8);
+                    if (random() % 30 == 0) twin.cells[i] = static_cast<cell_state>(1 + random() % 8);
                 }
                 run_both_on_team(&twin, table, path, threads, threads == 3, 120);
             }
