@@ -173,4 +173,38 @@ TEST(StepDebris, SparseRandomChangeMatchesTheReferenceInEveryTileShape) {
     }
 }
 
+// A caller may write any byte into a plane between steps (the Python
+// module hands out the plane itself). Bytes that are no state beside
+// blinkers, inside the space and at its torus edges, are dirty cells and
+// the neighbours of dirty cells, computed one by one: every path steps
+// them to states 0 to 8, every look-up inside the table (the sanitizers
+// check that).
+TEST(StepDebris, BytesThatAreNoStateBesideAChangeStepToStates) {
+    const std::vector<int32_t> table = make_blinker_table();
+    const std::vector<point> blinkers = {{70, 20}, {0, 5}, {149, 30}, {64, 16}};
+    for (step_path path : get_available_paths()) {
+        SCOPED_TRACE("path " + std::to_string(path));
+        twin_space twin = make_twin(150, 40);
+        for (const point& b : blinkers) twin.cells[static_cast<size_t>(b.y) * 150 + b.x] = 1;
+        owned_memory owned = make_memory(&twin.info);
+        for (int generation = 0; generation < 4; ++generation) {
+            step_generation_on_path(&twin.info, twin.cells.data(), table.data(), &owned.memory, path);
+        }
+        cell_state* plane = twin.cells.data() + twin.info.current_plane;
+        uint8_t stray = 255;
+        for (const point& b : blinkers) {
+            for (const point& n : {point{b.x + 1, b.y}, point{b.x + 149, b.y}, point{b.x, b.y + 1}, point{b.x, b.y + 39}}) {
+                plane[static_cast<size_t>(n.y % 40) * 150 + n.x % 150] = stray;
+                stray = static_cast<uint8_t>(stray - 37);
+            }
+        }
+        for (int generation = 0; generation < 3; ++generation) {
+            step_generation_on_path(&twin.info, twin.cells.data(), table.data(), &owned.memory, path);
+            for (size_t i = 0; i < 150 * 40; ++i) {
+                ASSERT_LT(twin.cells[twin.info.current_plane + i], NUM_STATES) << "cell " << i;
+            }
+        }
+    }
+}
+
 }  // namespace

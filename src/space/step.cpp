@@ -7,21 +7,23 @@
 // situation of the generation before, and so keeps its state, and the
 // plane at next_plane already holds exactly that state (it is the
 // generation before, equal to the current one at that cell). So the step
-// keeps, for each tile (step_tiles.h), the span of columns that changed in
-// each of its rows (step_memory.h), and computes only the cells beside
-// them: a span grows by one cell in its row and is copied to the rows
-// above and below, across tile edges and the torus's edges. A tile row
-// with no change in it or beside it is passed over at the cost of three
-// counts, and so is every tile column away from the changed ones, so the
-// cost follows the activity rather than the space. A busy tile is
-// computed whole, and busy tiles side by side as one long span. The first
-// step after the step memory was set up or forgotten computes every cell.
+// keeps, for each tile (step_tiles.h), the cells that changed in each of
+// its rows, a bit a cell (step_memory.h), and computes only those and
+// their four neighbours, across tile edges and the torus's edges; the few
+// dirty cells of a row are computed one by one, their changes found as
+// they are. A tile row with no change in it or beside it is passed over at
+// the cost of three counts, and so is every tile column away from the
+// changed ones, so the cost follows the changed cells rather than the
+// space or the tiles. A busy tile is computed whole, and busy tiles side
+// by side as one long span. The first step after the step memory was set
+// up or forgotten computes every cell.
 //
 // Every tile row is one piece of work (step_pass.h), which lets the step
 // team share a generation among threads; start reading at
 // compute_generation_on_path.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "space/byte_rows.h"
@@ -152,13 +154,15 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     const int32_t has_below = find_last_tile(p, tx, wrap_after(ty, down), &below);
     if (!has_own && !has_left && !has_right && !has_above && !has_below) return;
     // The tile's changed rows between the row above it and the row below.
-    uint64_t changed[TILE_HEIGHT + 2] = {};
-    if (has_own) {
-        for (int32_t r = own.box.y0; r < own.box.y1; ++r) changed[r + 1] = own.masks[r];
-    }
+    // Every row of the tile, those outside its box taken as 0: a fixed
+    // loop, which the compiler makes a few vector operations.
+    uint64_t changed[TILE_HEIGHT + 2];
+    const int32_t own_top = has_own ? own.box.y0 : 0;
+    const int32_t own_bottom = has_own ? own.box.y1 : 0;
+    for (int32_t r = 0; r < TILE_HEIGHT; ++r) changed[r + 1] = r >= own_top && r < own_bottom ? own.masks[r] : 0;
     const int32_t up_height = end_of_tile_row(up, p->info->space_height) - begin_of_tile_row(up);
-    if (has_above && above.box.y1 == up_height) changed[0] = above.masks[up_height - 1];
-    if (has_below && below.box.y0 == 0) changed[h + 1] = below.masks[0];
+    changed[0] = has_above && above.box.y1 == up_height ? above.masks[up_height - 1] : 0;
+    changed[h + 1] = has_below && below.box.y0 == 0 ? below.masks[0] : 0;
     const uint64_t inside = mask_of_columns(0, w);
     for (int32_t r = 0; r < h; ++r) {
         const uint64_t m = changed[r + 1];
@@ -209,7 +213,7 @@ int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t*
 }
 
 // The first column in [a, b) of the row at offset row where the planes
-// differ, or b; and one past the last one, or a.
+// differ, or b.
 int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     const cell_state* x = p->current + row + a;
     const cell_state* y = p->next + row + a;
@@ -222,16 +226,26 @@ int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     return a + find_first_byte_difference(x, y, b - a, p->path);
 }
 
-int32_t find_last(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
-    const cell_state* x = p->current + row + a;
-    const cell_state* y = p->next + row + a;
-    if (a < b && x[b - a - 1] != y[b - a - 1]) return b;
-    if (b - a <= NARROW_SPAN_CELLS) {
-        int32_t k = b - a;
-        while (k > 0 && x[k - 1] == y[k - 1]) --k;
-        return a + k;
+// The cells of the columns [a, b) of a row of a tile, at offset row,
+// where the planes differ: bit x for column x of the tile. Eight cells at
+// a time: a byte of their difference that is not 0 sets its top bit, and
+// a multiplication gathers the eight top bits into one byte.
+uint64_t find_changed_cells(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
+    const cell_state* x = p->current + row;
+    const cell_state* y = p->next + row;
+    constexpr uint64_t LOW_SEVEN = 0x7f7f7f7f7f7f7f7fu;
+    uint64_t mask = 0;
+    int32_t k = a;
+    for (; k + 8 <= b; k += 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x + k, sizeof u);
+        std::memcpy(&v, y + k, sizeof v);
+        const uint64_t t = u ^ v;
+        const uint64_t top = (t | ((t & LOW_SEVEN) + LOW_SEVEN)) & ~LOW_SEVEN;
+        mask |= ((top >> 7) * 0x0102040810204080u >> 56) << k;
     }
-    return a + find_last_byte_difference(x, y, b - a, p->path);
+    for (; k < b; ++k) mask |= static_cast<uint64_t>(x[k] != y[k]) << k;
+    return mask;
 }
 
 // Computes the rows [y0, y1) and cells [x0, x1) of them in the next plane.
@@ -241,42 +255,48 @@ void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_
     compute_byte_span(&band, x0, x1, x1 - x0 > NARROW_SPAN_CELLS ? p->path : STEP_PATH_PORTABLE);
 }
 
-// Computes the dirty cells of row y whose columns, from column x on, are
-// the bits of dirty into the next plane, the same states as the row loops
-// write, and returns the mask of those that changed. For a few scattered
-// cells, computing and comparing in one pass costs less than a call of a
-// row loop and a second pass that reads the cells back to find the
-// changes; the state compared is still in a register.
-uint64_t compute_dirty_cells(const step_pass* p, int32_t y, int32_t x, uint64_t dirty) {
-    const int32_t width = p->info->space_width;
-    const int32_t height = p->info->space_height;
-    const cell_state* row = p->current + static_cast<ptrdiff_t>(y) * width;
-    const cell_state* above = p->current + static_cast<ptrdiff_t>(wrap_before(y, height)) * width;
-    const cell_state* below = p->current + static_cast<ptrdiff_t>(wrap_after(y, height)) * width;
-    cell_state* out = p->next + static_cast<ptrdiff_t>(y) * width;
-    const uint8_t* table = p->memory->rule_bytes;
-    // The first and the last column of the space take their neighbours
-    // across the torus's edge, with the tests of the wrap; the cells
-    // between need none.
-    uint64_t edges = 0;
-    if (x == 0) edges |= 1;
-    if (width - 1 - x < 64) edges |= uint64_t{1} << (width - 1 - x);
+// The rows of one row of a tile, each from the tile's first column on, so
+// that a cell's column in the tile addresses it: the row, the rows above
+// and below it on the torus, and the row of the next plane.
+struct tile_row_cells {
+    const cell_state* row;
+    const cell_state* above;
+    const cell_state* below;
+    cell_state* out;
+};
+
+// Computes the dirty cells of one row of a tile, the bits of dirty (bit x:
+// column x of the tile), none of them in the first or last column of the
+// space, into the next plane, the same states as the row loops write, and
+// returns the mask of those that changed. For a few scattered cells,
+// computing and comparing in one pass costs less than a call of a row loop
+// and a second pass that reads the cells back to find the changes; the
+// state compared is still in a register.
+uint64_t compute_dirty_cells(const tile_row_cells& cells, const uint8_t* table, uint64_t dirty) {
     uint64_t changed = 0;
-    for (uint64_t inner = dirty & ~edges; inner != 0; inner &= inner - 1) {
-        const int32_t c = x + __builtin_ctzll(inner);
-        const cell_state state = row[c];
+    for (; dirty != 0; dirty &= dirty - 1) {
+        const uint64_t c = static_cast<uint64_t>(__builtin_ctzll(dirty));
+        const cell_state state = cells.row[c];
         const cell_state next = static_cast<cell_state>(
-            table[situation_index(state, above[c], row[c + 1], below[c], row[c - 1])]);
-        out[c] = next;
-        changed |= static_cast<uint64_t>(next != state) << (c - x);
+            table[situation_index(state, cells.above[c], cells.row[c + 1], cells.below[c], cells.row[c - 1]) &
+                  COMPACT_INDEX_MASK]);
+        cells.out[c] = next;
+        changed |= static_cast<uint64_t>(next != state) << c;
     }
-    for (uint64_t outer = dirty & edges; outer != 0; outer &= outer - 1) {
-        const int32_t c = x + __builtin_ctzll(outer);
-        const cell_state state = row[c];
-        const cell_state next = static_cast<cell_state>(
-            table[situation_index(state, above[c], row[wrap_after(c, width)], below[c], row[wrap_before(c, width)])]);
-        out[c] = next;
-        changed |= static_cast<uint64_t>(next != state) << (c - x);
+    return changed;
+}
+
+// The same for the cells of a tile in the first or last column of the
+// space, from column x on, which take their neighbours across the torus's
+// edge.
+uint64_t compute_edge_cells(const step_pass* p, const tile_row_cells& cells, int32_t x, uint64_t dirty) {
+    const int32_t width = p->info->space_width;
+    uint64_t changed = 0;
+    for (; dirty != 0; dirty &= dirty - 1) {
+        const int32_t c = __builtin_ctzll(dirty);
+        cells.out[c] = compute_byte_edge_cell(cells.above - x, cells.row - x, cells.below - x, width,
+                                              p->memory->rule_bytes, x + c);
+        changed |= static_cast<uint64_t>(cells.out[c] != cells.row[c]) << c;
     }
     return changed;
 }
@@ -347,11 +367,12 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
         return c->box();
     }
     for (int32_t k = r; k <= s; ++k) {
-        c->clear(k);
-        int32_t first = find_first(p, row_at(k), 0, w);
-        if (first == w) continue;
-        int32_t last = find_last(p, row_at(k), first, w);
-        c->note(k, first, last, mask_of_columns(first, last));
+        const uint64_t m = find_changed_cells(p, row_at(k), 0, w);
+        if (m == 0) {
+            c->clear(k);
+            continue;
+        }
+        c->note(k, __builtin_ctzll(m), 64 - __builtin_clzll(m), m);
     }
     return c->box();
 }
@@ -363,6 +384,16 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
 // others are computed cell by cell, and their changes found as they are.
 tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
                              tile_changes* c) {
+    const int32_t width = p->info->space_width;
+    const int32_t height = p->info->space_height;
+    const uint8_t* table = p->memory->rule_bytes;
+    // The first and the last column of the space take their neighbours
+    // across the torus's edge, with the tests of the wrap; the cells
+    // between need none.
+    uint64_t edges = 0;
+    if (x == 0) edges |= 1;
+    if (width - 1 - x < 64) edges |= uint64_t{1} << (width - 1 - x);
+    const cell_state* first_row = p->current + static_cast<ptrdiff_t>(y) * width + x;
     for (int32_t r = 0; r < h; ++r) {
         const uint64_t dirty = d->rows[r];
         c->clear(r);
@@ -371,14 +402,17 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
         const int32_t b = 64 - __builtin_clzll(dirty);
         if (b - a > NARROW_SPAN_CELLS && count_bits(dirty) > NARROW_SPAN_CELLS) {
             compute_span(p, x + a, x + b, y + r, y + r + 1);
-            const ptrdiff_t row = static_cast<ptrdiff_t>(y + r) * p->info->space_width + x;
-            const int32_t first = find_first(p, row, a, b);
-            if (first == b) continue;
-            const int32_t last = find_last(p, row, first, b);
-            c->note(r, first, last, mask_of_columns(first, last));
+            const uint64_t m = find_changed_cells(p, static_cast<ptrdiff_t>(y + r) * width + x, a, b);
+            if (m != 0) c->note(r, __builtin_ctzll(m), 64 - __builtin_clzll(m), m);
             continue;
         }
-        const uint64_t changed = compute_dirty_cells(p, y + r, x, dirty);
+        tile_row_cells cells;
+        cells.row = first_row + static_cast<ptrdiff_t>(r) * width;
+        cells.above = y + r == 0 ? cells.row + static_cast<ptrdiff_t>(height - 1) * width : cells.row - width;
+        cells.below = y + r == height - 1 ? cells.row - static_cast<ptrdiff_t>(height - 1) * width : cells.row + width;
+        cells.out = p->next + (cells.row - p->current);
+        uint64_t changed = compute_dirty_cells(cells, table, dirty & ~edges);
+        if ((dirty & edges) != 0) changed |= compute_edge_cells(p, cells, x, dirty & edges);
         if (changed != 0) c->note(r, __builtin_ctzll(changed), 64 - __builtin_clzll(changed), changed);
     }
     return c->box();
@@ -388,8 +422,11 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
 // tile d, whose top left cell is (x, y), reads and writes: the rows of a
 // plane too large for the nearer caches come from far, and scattered
 // cells one after another would wait for each in turn. Asked for a tile
-// row's worth of tiles at once, they come together.
-void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d) {
+// row's worth of tiles at once, they come together. Inlined by force: the
+// compiler takes a function that only asks for cells for one without
+// effects, and drops its calls.
+[[gnu::always_inline]] inline void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, int32_t h,
+                                                       const dirty_tile* d) {
     const int32_t width = p->info->space_width;
     const int32_t height = p->info->space_height;
     for (int32_t r = 0; r < h; ++r) {
