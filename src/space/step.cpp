@@ -72,6 +72,7 @@ int32_t count_bits(uint64_t m) {
 // tile), and a bound of their count (0 when there are none).
 struct dirty_tile {
     uint64_t rows[TILE_HEIGHT];
+    uint32_t dirty_rows;  // bit r: rows[r] is not 0 (where the rows mean something)
     int32_t cells;  // at least the dirty cells; exact when busy
     int32_t whole;  // 1: busy, computed whole (see is_busy); rows then mean nothing
     int32_t width;  // the tile's cells across
@@ -132,6 +133,7 @@ bool stays_busy(const last_tile& own, int32_t w, int32_t h) {
 // tile is its own neighbour, and it all still holds).
 void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h, dirty_tile* d) {
     d->whole = 0;
+    d->dirty_rows = 0;
     d->cells = 0;
     d->width = w;
     if (p->fresh) {
@@ -153,16 +155,14 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     const int32_t has_above = find_last_tile(p, tx, up, &above);
     const int32_t has_below = find_last_tile(p, tx, wrap_after(ty, down), &below);
     if (!has_own && !has_left && !has_right && !has_above && !has_below) return;
-    // The tile's changed rows between the row above it and the row below.
-    // Every row of the tile, those outside its box taken as 0: a fixed
-    // loop, which the compiler makes a few vector operations.
+    // The tile's changed rows between the row above it and the row below:
+    // every row's mask of a changed tile holds its changes (step_memory.h),
+    // so a fixed loop, which the compiler makes a few vector operations.
     uint64_t changed[TILE_HEIGHT + 2];
-    const int32_t own_top = has_own ? own.box.y0 : 0;
-    const int32_t own_bottom = has_own ? own.box.y1 : 0;
-    for (int32_t r = 0; r < TILE_HEIGHT; ++r) changed[r + 1] = r >= own_top && r < own_bottom ? own.masks[r] : 0;
+    for (int32_t r = 0; r < TILE_HEIGHT; ++r) changed[r + 1] = has_own ? own.masks[r] : 0;
     const int32_t up_height = end_of_tile_row(up, p->info->space_height) - begin_of_tile_row(up);
-    changed[0] = has_above && above.box.y1 == up_height ? above.masks[up_height - 1] : 0;
-    changed[h + 1] = has_below && below.box.y0 == 0 ? below.masks[0] : 0;
+    changed[0] = has_above ? above.masks[up_height - 1] : 0;
+    changed[h + 1] = has_below ? below.masks[0] : 0;
     const uint64_t inside = mask_of_columns(0, w);
     for (int32_t r = 0; r < h; ++r) {
         const uint64_t m = changed[r + 1];
@@ -170,16 +170,17 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     }
     const int32_t left_width = end_of_tile_column(lx, p->info->space_width) - lx * TILE_WIDTH;
     if (has_left && left.box.x1 == left_width) {
-        for (int32_t r = left.box.y0; r < left.box.y1; ++r) d->rows[r] |= left.masks[r] >> (left_width - 1) & 1;
+        for (int32_t r = 0; r < h; ++r) d->rows[r] |= left.masks[r] >> (left_width - 1) & 1;
     }
     if (has_right && right.box.x0 == 0) {
-        for (int32_t r = right.box.y0; r < right.box.y1; ++r) d->rows[r] |= (right.masks[r] & 1) << (w - 1);
+        for (int32_t r = 0; r < h; ++r) d->rows[r] |= (right.masks[r] & 1) << (w - 1);
     }
     // Whole rows for the rows with a dirty cell bound the count, and
     // mostly show the tile is not busy without it.
-    int32_t rows = 0;
-    for (int32_t r = 0; r < h; ++r) rows += d->rows[r] != 0;
-    d->cells = rows * w;
+    uint32_t dirty_rows = 0;
+    for (int32_t r = 0; r < h; ++r) dirty_rows |= static_cast<uint32_t>(d->rows[r] != 0) << r;
+    d->dirty_rows = dirty_rows;
+    d->cells = count_bits(dirty_rows) * w;
     if (!is_busy(d->cells, w, h)) return;
     d->cells = 0;
     for (int32_t r = 0; r < h; ++r) d->cells += count_bits(d->rows[r]);
@@ -362,6 +363,10 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     // between the first and the last did not change (settled debris
     // around a few blinkers), the rows are looked at one by one, so
     // that the tile is not computed whole again for ever.
+    // The rows outside [r, s] did not change: their masks say so, since
+    // the next step reads every row's mask of a changed tile.
+    for (int32_t k = 0; k < r; ++k) c->clear(k);
+    for (int32_t k = s + 1; k < h; ++k) c->clear(k);
     if (!has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
         for (int32_t k = r; k <= s; ++k) c->note(k, 0, w, mask_of_columns(0, w));
         return c->box();
@@ -394,10 +399,10 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
     if (x == 0) edges |= 1;
     if (width - 1 - x < 64) edges |= uint64_t{1} << (width - 1 - x);
     const cell_state* first_row = p->current + static_cast<ptrdiff_t>(y) * width + x;
-    for (int32_t r = 0; r < h; ++r) {
+    for (int32_t r = 0; r < h; ++r) c->clear(r);
+    for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
+        const int32_t r = __builtin_ctz(rows);
         const uint64_t dirty = d->rows[r];
-        c->clear(r);
-        if (dirty == 0) continue;
         const int32_t a = __builtin_ctzll(dirty);
         const int32_t b = 64 - __builtin_clzll(dirty);
         if (b - a > NARROW_SPAN_CELLS && count_bits(dirty) > NARROW_SPAN_CELLS) {
@@ -425,13 +430,12 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
 // row's worth of tiles at once, they come together. Inlined by force: the
 // compiler takes a function that only asks for cells for one without
 // effects, and drops its calls.
-[[gnu::always_inline]] inline void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, int32_t h,
-                                                       const dirty_tile* d) {
+[[gnu::always_inline]] inline void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, const dirty_tile* d) {
     const int32_t width = p->info->space_width;
     const int32_t height = p->info->space_height;
-    for (int32_t r = 0; r < h; ++r) {
+    for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
+        const int32_t r = __builtin_ctz(rows);
         const uint64_t dirty = d->rows[r];
-        if (dirty == 0) continue;
         const ptrdiff_t c = x + __builtin_ctzll(dirty);
         const ptrdiff_t row = static_cast<ptrdiff_t>(y + r) * width;
         __builtin_prefetch(p->current + row + c);
@@ -505,7 +509,7 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
         dirty_tile dirty[SEGMENT_TILES];
         for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
         for (int32_t i = 0; i < count; ++i) {
-            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, h, &dirty[i]);
+            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, &dirty[i]);
         }
         compute_busy_tiles(p, ty, first, count, dirty);
         for (int32_t i = 0; i < count; ++i) {

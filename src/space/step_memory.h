@@ -53,10 +53,11 @@ struct tile_row_changes {
 //
 // The step's own, finer record: masks[parity][tile * TILE_HEIGHT + row],
 // a bit a cell of the row (bit x for column x of the tile), holds the
-// cells that changed, or all of the row's span where the row was taken
-// whole; valid, as the spans, for the rows inside a changed tile's box.
-// Two changes far apart in one row of a tile leave the cells between
-// them out, where a span would hold them all.
+// cells that changed, or all of the row's span where a busy tile's row was
+// taken whole; valid for every row of a changed tile (0 where a row did
+// not change), so that the next step reads them without the box. Two
+// changes far apart in one row of a tile leave the cells between them
+// out, where a span would hold them all.
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
     int32_t tiles_down;
