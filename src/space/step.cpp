@@ -368,8 +368,12 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     for (int32_t k = 0; k < r; ++k) c->clear(k);
     for (int32_t k = s + 1; k < h; ++k) c->clear(k);
     if (!has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
-        for (int32_t k = r; k <= s; ++k) c->note(k, 0, w, mask_of_columns(0, w));
-        return c->box();
+        const uint64_t all = mask_of_columns(0, w);
+        for (int32_t k = r; k <= s; ++k) {
+            c->spans[k] = tile_span{0, static_cast<uint8_t>(w)};
+            c->masks[k] = all;
+        }
+        return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
     }
     for (int32_t k = r; k <= s; ++k) {
         const uint64_t m = find_changed_cells(p, row_at(k), 0, w);
