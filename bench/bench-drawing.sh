@@ -6,8 +6,10 @@
 # of the same kind that ends at its first generation. The four kinds run
 # one after the other in each of ROUNDS rounds (default 5), so that they
 # share the machine's load; the figures are medians of processor time
-# (user and system) a generation, and the ratio on / off.
-# Usage: bench/bench-drawing.sh [ROUNDS]   (after make test; BUILD_DIR, GENERATIONS)
+# (user and system) a generation, and the ratio on / off. RULE and IMAGE
+# name another rule file and 1000 x 1000 image (for a field that stays
+# busy: a complete rule of random next states and its soup).
+# Usage: bench/bench-drawing.sh [ROUNDS]   (after make test; BUILD_DIR, GENERATIONS, RULE, IMAGE)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/bench-lib.sh
@@ -17,7 +19,7 @@ build=${BUILD_DIR:-build}
 binary=$(realpath "$build/kessarin")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp examples/rulekess "$work/rules"
+cp "${RULE:-examples/rulekess}" "$work/rules"
 
 # The image: each row a window of one long random string of " 12345678",
 # started at a different place in it.
@@ -26,6 +28,7 @@ awk -v side=1000 'BEGIN {
   for (i = 0; i < 2 * side; ++i) random = random substr(digits, int(rand() * 9) + 1, 1)
   for (y = 0; y < side; ++y) print substr(random, (y * 769) % side + 1, side)
 }' > "$work/random.img"
+if [[ -n "${IMAGE:-}" ]]; then cp "$IMAGE" "$work/random.img"; fi
 printf 'right\nidle %d\nend\n' $((generations - 1)) > "$work/on.scr"
 printf 'right\nend\n' > "$work/on0.scr"
 printf 'key v\nright\nidle %d\nend\n' $((generations - 1)) > "$work/off.scr"

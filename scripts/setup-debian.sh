@@ -53,6 +53,7 @@ test_packages=(
 
     libgtest-dev      # GoogleTest: the unit tests
     libbenchmark-dev  # Google Benchmark: bench/
+    libsimde-dev      # SIMDe: the AVX-512 loops' test on any processor (tests/simde/)
     xvfb              # an X server without a screen, for the window test
     xdotool           # clicks and keys in that window
     openbox           # a window manager, for the window test that saves under one

@@ -1,8 +1,10 @@
 // Rows of blocks (GrDrawBlocks) against one filled box a block: the same
 // pixels and the same changed rectangle, with blocks of 1, 2, 3 and more
 // pixels, at every edge of the screen, clipped in part or wholly, with and
-// without previous values and a skipped value; the AVX2 and AVX-512 kernels
-// against the portable one; and the display's full redraw against a box a cell.
+// without previous values and a skipped value; stretches of many rows in one
+// call (GrDrawBlockSpans) against a call a stretch; the AVX2 and AVX-512
+// kernels against the portable one; and the display's full redraw against a
+// box a cell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,16 +142,67 @@ TEST_F(block_row_test, draws_what_a_box_a_block_draws_at_every_edge) {
     }
 }
 
+// Stretches of many rows in one call against a call of GrDrawBlocks for
+// each: the same pixels and the same changed rectangle, for stretches on the
+// screen, across its edges and off it, of no blocks, in any order.
+TEST_F(block_row_test, stretches_in_one_call_draw_what_a_call_a_stretch_draws) {
+    struct spans_case {
+        const char* what;
+        int x, y, size;
+        std::vector<GrBlockSpan> spans;  // column, line, count
+        bool with_previous;
+        int32_t skipped;
+    };
+    const std::vector<spans_case> cases = {
+        {"one-pixel stretches on the screen, rows out of order", 0, 0, 1,
+         {{3, 5, 20}, {0, 2, 64}, {40, 5, 10}, {10, 0, 1}, {0, 39, 17}}, true, -1},
+        {"two-pixel stretches across the left and the right edge", -3, 1, 2,
+         {{0, 0, 10}, {25, 3, 10}, {1, 4, 33}, {31, 6, 2}, {30, 5, 4}}, true, -1},
+        {"three-pixel stretches above, across and below the screen's rows", 2, -4, 3,
+         {{0, 0, 5}, {0, 1, 20}, {4, 13, 3}, {0, 14, 9}, {2, 20, 4}}, true, 9},
+        {"stretches of no blocks, and stretches wholly off the screen", 0, 0, 2,
+         {{5, 3, 0}, {40, 2, 10}, {0, 25, 8}, {3, 4, 6}}, false, -1},
+        {"one-pixel stretches skipping 0, without previous values", 5, 3, 1,
+         {{0, 0, 59}, {7, 1, 40}, {50, 36, 20}, {0, 37, 3}}, false, 0},
+    };
+    std::mt19937 random(17);
+    for (const spans_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int lines = 0;
+        for (const GrBlockSpan& span : c.spans) lines = std::max(lines, span.line + 1);
+        for (int round = 0; round < 4; ++round) {
+            std::vector<uint8_t> values(static_cast<size_t>(lines) * STRIDE), previous(values.size());
+            for (size_t i = 0; i < values.size(); ++i) {
+                values[i] = static_cast<uint8_t>(random() % 10);  // 9 stands for the skipped one
+                previous[i] = random() % 3 == 0 ? values[i] : static_cast<uint8_t>(random() % 9);
+            }
+            const uint8_t* before = c.with_previous ? previous.data() : nullptr;
+            paint();
+            GrDrawBlockSpans(c.x, c.y, c.size, c.spans.data(), static_cast<int>(c.spans.size()), values.data(), before,
+                             STRIDE, c.skipped, colors);
+            drawn_screen together = take();
+            paint();
+            for (const GrBlockSpan& span : c.spans) {
+                if (span.count < 1) continue;
+                const size_t at = static_cast<size_t>(span.line) * STRIDE + span.column;
+                GrDrawBlocks(c.x + span.column * c.size, c.y + span.line * c.size, c.size, span.count, 1,
+                             values.data() + at, before != nullptr ? before + at : nullptr, STRIDE, c.skipped, colors);
+            }
+            EXPECT_EQ(together, take()) << "round " << round;
+        }
+    }
+}
+
 TEST_F(block_row_test, the_vector_kernels_draw_what_the_portable_one_draws) {
     std::vector<std::pair<const char*, void (*)(const grx_block_row*, int32_t*, int32_t*)>> kernels;
     if (kit_has_avx2()) kernels.emplace_back("AVX2", draw_block_row_avx2);
     if (kit_has_avx512()) kernels.emplace_back("AVX-512", draw_block_row_avx512);
     if (kernels.empty()) GTEST_SKIP() << "no vector kernel runs on this processor";
     std::mt19937 random(15);
-    constexpr int PIXEL_STRIDE = 400;
+    constexpr int PIXEL_STRIDE = 600;  // more than the widest row: 130 blocks of 4 pixels
     for (const auto& [name, kernel] : kernels) {
         for (int size = 1; size <= 4; ++size) {
-            for (int count : {1, 15, 16, 17, 47, 64, 99}) {
+            for (int count : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 99, 130}) {
                 for (int rows = 1; rows <= size; ++rows) {
                     std::vector<uint8_t> values(count), previous(count);
                     for (int i = 0; i < count; ++i) {

@@ -9,9 +9,16 @@
 #   build-web/site/examples/                    examples/ as it is
 #
 # The x86 kernels fall back to portable code by themselves under
-# emscripten (they are built for __x86_64__ only): the step runs its
-# portable loops over byte planes (src/space/byte_rows.cpp), which the
-# compiler vectorises for wasm's SIMD where it can.
+# emscripten (they are built for __x86_64__ only); the step's portable
+# loops over byte planes (src/space/byte_rows.cpp) are replaced by the
+# same functions in wasm's SIMD (web/wasm/byte_rows_simd.cpp), which give
+# the same states. make web-bench also builds the one-thread module with
+# the portable loops, to measure the two side by side:
+#
+#   build-web/site-portable/                    the page on the portable loops
+#
+# and make web-test checks the byte loops against the portable ones in a
+# program of their own run by node (build-web/checks/byte_rows_check.js).
 WEB_DIR := build-web
 WEB_SITE := $(WEB_DIR)/site
 # Debian's emscripten runs its JavaScript tools on node with Debian's
@@ -21,7 +28,10 @@ EMXX := NODE_PATH=$(WEB_NODE_PATH) em++
 
 # The sources of the C interface's library, as CMakeLists.txt gathers them:
 # the engine's and the interface's.
-WEB_ENGINE_SOURCES := $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp)) \
+# The portable loops that web/wasm/*_simd.cpp replace.
+WEB_REPLACED := src/space/byte_rows.cpp
+WEB_ENGINE_SOURCES := $(filter-out $(WEB_REPLACED), \
+    $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) \
     $(wildcard web/wasm/*.cpp)
 VERSION := $(shell sed -n 's/^project.kessarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Exceptions on: the C interface turns the engine's fatal ends and a failed
@@ -34,6 +44,10 @@ $(shell mkdir -p $(WEB_DIR) && { echo '$(WEB_ENGINE_SOURCES)' | cmp -s - $(WEB_S
     echo '$(WEB_ENGINE_SOURCES)' > $(WEB_SOURCES_LIST); })
 WEB_ST_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/st/%.o,$(WEB_ENGINE_SOURCES))
 WEB_MT_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/mt/%.o,$(WEB_ENGINE_SOURCES))
+# The one-thread module again with the portable loops in place of the SIMD
+# ones, for the benchmark's before and after.
+WEB_PORTABLE_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/st/%.o,$(filter-out web/wasm/%_simd.cpp,$(WEB_ENGINE_SOURCES)) \
+    $(WEB_REPLACED))
 
 # What the worker calls: the whole C interface, and malloc and free for
 # the texts and arrays it hands over.
@@ -59,7 +73,7 @@ WEB_MT_LDFLAGS := $(WEB_LDFLAGS) -pthread -sPTHREAD_POOL_SIZE=$(WEB_THREADS) -Wn
 
 WEB_PAGE_FILES := $(patsubst web/page/%,$(WEB_SITE)/%,$(wildcard web/page/*.html web/page/*.css web/page/js/*.js))
 
-.PHONY: web web-site setup-web web-serve web-bench web-test web-test-run web-shot web-npm
+.PHONY: web web-site web-portable setup-web web-serve web-bench web-test web-test-run web-shot web-npm
 
 # make web compiles JOBS sources at a time, like the other builds.
 web: setup-web
@@ -91,6 +105,49 @@ $(WEB_SITE)/kessarin-mt.js: $(WEB_MT_OBJECTS) web/web.mk $(WEB_SOURCES_LIST)
 	@mkdir -p $(dir $@)
 	@echo "em++ -pthread -o $@"
 	@$(EMXX) $(WEB_MT_LDFLAGS) $(filter %.o,$^) -o $@
+
+# The page on the portable loops: the site with its one-thread module
+# linked again (the threaded one left out: the page then runs on one thread
+# even when isolated).
+web-portable: web
+	@$(MAKE) --no-print-directory -j $(JOBS) $(WEB_DIR)/site-portable/kessarin.js
+
+$(WEB_DIR)/site-portable/kessarin.js: $(WEB_PORTABLE_OBJECTS) $(WEB_SITE)/kessarin.js web/web.mk
+	@rm -rf $(WEB_DIR)/site-portable
+	@cp -r $(WEB_SITE) $(WEB_DIR)/site-portable
+	@rm -f $(WEB_DIR)/site-portable/kessarin-mt.*
+	@echo "em++ -o $@"
+	@$(EMXX) $(WEB_LDFLAGS) $(filter %.o,$^) -o $@
+
+# The check of the byte loops: web/wasm/byte_rows_simd.cpp beside the
+# portable loops of src/space/byte_rows.cpp, which are compiled under
+# other names (reference_*, as the check declares them) so that the two
+# can be linked into one program; the x86 files are linked for the
+# fallbacks that byte_rows.cpp's own dispatch names.
+WEB_CHECK := $(WEB_DIR)/checks/byte_rows_check.js
+WEB_REFERENCE_NAMES := -Dcompute_byte_span_portable=reference_byte_span \
+    -Dfind_first_byte_difference_portable=reference_first_difference \
+    -Dfind_last_byte_difference_portable=reference_last_difference \
+    -Dcount_byte_states_portable=reference_count_states -Dchoose_step_path=reference_choose_step_path \
+    -Dcan_run_step_path=reference_can_run_step_path -Dcompute_byte_span=reference_compute_byte_span \
+    -Dfind_first_byte_difference=reference_find_first_byte_difference \
+    -Dfind_last_byte_difference=reference_find_last_byte_difference -Dcount_byte_states=reference_count_byte_states
+WEB_CHECK_OBJECTS := $(WEB_DIR)/checks/byte_rows_check.o $(WEB_DIR)/checks/byte_rows_reference.o \
+    $(patsubst %.cpp,$(WEB_DIR)/st/%.o,web/wasm/byte_rows_simd.cpp src/space/byte_rows_avx2.cpp src/space/byte_rows_avx512.cpp)
+
+$(WEB_DIR)/checks/byte_rows_reference.o: src/space/byte_rows.cpp
+	@mkdir -p $(dir $@)
+	@echo "em++ $< (as reference_*)"
+	@$(EMXX) $(WEB_CXXFLAGS) $(WEB_REFERENCE_NAMES) -c $< -o $@
+
+$(WEB_DIR)/checks/byte_rows_check.o: web/tests/kernels/byte_rows_check.cpp
+	@mkdir -p $(dir $@)
+	@echo "em++ $<"
+	@$(EMXX) $(WEB_CXXFLAGS) -c $< -o $@
+
+$(WEB_CHECK): $(WEB_CHECK_OBJECTS) web/web.mk
+	@echo "em++ -o $@"
+	@$(EMXX) -O3 -msimd128 -fexceptions -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 $(filter %.o,$^) -o $@
 
 $(WEB_SITE)/%: web/page/%
 	@mkdir -p $(dir $@)
@@ -126,7 +183,8 @@ WEB_RUN := KESSARIN_BATCH=$(BUILD_DIR)/kessarin-batch CHROMIUM=/usr/bin/chromium
 
 # Generations a second in headless Chromium beside the batch tool's, in
 # one run.
-web-bench: web web-npm batch
+web-bench: web web-portable web-npm batch
+	@$(MAKE) --no-print-directory -j $(JOBS) $(WEB_CHECK)
 	$(WEB_RUN) node web/tools/bench.mjs $(ARGS)
 
 # The page's tests in Chromium; make test runs them too. They are skipped,
@@ -138,10 +196,11 @@ web-test: setup-web
 	else $(MAKE) --no-print-directory web-test-run; fi
 
 web-test-run: web web-npm batch
+	@$(MAKE) --no-print-directory -j $(JOBS) $(WEB_CHECK)
 	$(WEB_RUN) node --test --test-concurrency=1 web/tests/*.test.mjs
 
 # The README's screenshot of the page.
 web-shot: web web-npm
 	$(WEB_RUN) node web/tools/shot.mjs docs/web/page.png
 
--include $(WEB_ST_OBJECTS:.o=.d) $(WEB_MT_OBJECTS:.o=.d)
+-include $(WEB_ST_OBJECTS:.o=.d) $(WEB_MT_OBJECTS:.o=.d) $(WEB_PORTABLE_OBJECTS:.o=.d) $(WEB_CHECK_OBJECTS:.o=.d)

@@ -2,7 +2,8 @@
 // under the default rules (the work of the whole program with drawing on
 // and off), through simulate_cell on the memory driver at blocks of 1 and
 // 2 pixels, and the same generations with drawing off; then the first
-// drawing of a random 4096 x 4096 space. bench/bench-drawing.sh runs the
+// drawing of a random 4096 x 4096 space; the same soup settled into
+// debris. bench/bench-drawing.sh runs the
 // whole program the same way. A program of its own (kessarin_bench_drawing):
 // it needs the view, which the engine's benchmark program does without.
 #include <benchmark/benchmark.h>
@@ -89,6 +90,28 @@ void BM_generation_random_1000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * DRAWN_GENERATIONS);  // generations a second
 }
 BENCHMARK(BM_generation_random_1000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same soup once it has settled (after SETTLING generations): debris
+// spread over nearly every tile, a few per cent of the cells changing,
+// which is what a long run draws. The generations go on from one
+// iteration to the next; the soup has fallen into a cycle by then, so
+// every stretch of them costs about the same. range(0) as above.
+constexpr int SETTLING = 300;
+
+void BM_generation_debris_1000(benchmark::State& state) {
+    drawn_space space(1000, static_cast<int32_t>(state.range(0)));
+    space.restart();
+    for (int generation = 0; generation < SETTLING; ++generation) {
+        simulate_cell(&space.info, space.cells, space.rule_table.data(), &space.memory);
+    }
+    for (auto _ : state) {
+        for (int generation = 0; generation < DRAWN_GENERATIONS; ++generation) {
+            simulate_cell(&space.info, space.cells, space.rule_table.data(), &space.memory);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * DRAWN_GENERATIONS);
+}
+BENCHMARK(BM_generation_debris_1000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The first drawing of a random 4096 x 4096 space at blocks of 1 pixel.
 void BM_display_all_cell_random_4096(benchmark::State& state) {

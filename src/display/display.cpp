@@ -11,6 +11,7 @@
 #include "terminal/console.h"
 #include "display/graphics_kit/grx.h"
 #include "images/state_colors.h"
+#include "space/step_team.h"
 
 namespace {
 
@@ -102,6 +103,14 @@ void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int
                  skipped, colors);
 }
 
+void draw_cell_spans(const space_info* info, const GrBlockSpan* spans, int32_t count, const cell_state* values,
+                     const cell_state* previous, int64_t stride) {
+    GrColor colors[GR_BLOCK_COLORS];
+    for (int k = 0; k < GR_BLOCK_COLORS; ++k) colors[k] = k < NUM_STATES ? info->state_color[k] : GrBlack();
+    GrDrawBlockSpans(info->origin_x, info->origin_y, info->pixel_size, spans, count, values, previous, stride,
+                     NO_STATE_SKIPPED, colors);
+}
+
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state) {
     fill_cell_block(info, x, y, info->state_color[state]);
 }
@@ -111,11 +120,42 @@ void clear_space(space_info* info) {
                 to_coordinate(info->origin_y + get_span_y(info) - 1), 1, &info->frame_colors);
 }
 
+namespace {
+
+// A whole redraw on the space's team: bands of rows, a few a thread, each
+// band one call of the kit on screen rows of its own.
+constexpr int32_t REDRAW_BANDS_A_THREAD = 4;
+
+struct redraw_job {
+    const space_info* info;
+    const cell_state* plane;
+    int32_t rows_a_band;
+};
+
+void redraw_band(void* context, int32_t band) {
+    const redraw_job* job = static_cast<const redraw_job*>(context);
+    const int32_t width = job->info->space_width, height = job->info->space_height;
+    const int32_t y0 = band * job->rows_a_band;
+    const int32_t lines = height - y0 < job->rows_a_band ? height - y0 : job->rows_a_band;
+    // The cleared space shows state 0 already.
+    draw_cells(job->info, 0, y0, width, lines, job->plane + static_cast<int64_t>(y0) * width, nullptr, width, 0);
+}
+
+}  // namespace
+
 void display_all_cell(space_info* info, const cell_state* cells) {
     clear_space(info);
-    // The cleared space shows state 0 already.
-    draw_cells(info, 0, 0, info->space_width, info->space_height, cells + info->space->current_plane, nullptr,
-               info->space_width, 0);
+    step_team* team = info->space->team;
+    const int32_t threads = team != nullptr ? count_team_threads(team) : 1;
+    const int64_t size = static_cast<int64_t>(info->space_width) * info->space_height;
+    const int32_t wanted = threads * REDRAW_BANDS_A_THREAD;
+    redraw_job job{info, cells + info->space->current_plane, info->space_height};
+    if (threads == 1 || size < TEAM_MIN_CELLS || info->space_height < 2) {
+        redraw_band(&job, 0);  // the whole plane in one call
+        return;
+    }
+    job.rows_a_band = (info->space_height + wanted - 1) / wanted;
+    run_pieces_on_team(team, (info->space_height + job.rows_a_band - 1) / job.rows_a_band, redraw_band, &job);
 }
 
 void display_time(space_info* info, int32_t time) {

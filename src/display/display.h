@@ -8,6 +8,8 @@
 
 #include "display/space_info.h"
 
+struct GrBlockSpan;  // display/graphics_kit/grx.h
+
 // Called at start-up and when the save command returns to graphics. Enters
 // the graphics mode at screen_width x screen_height, centres the space on the
 // size the kit reports (origin in signed 32-bit, truncated toward zero), and
@@ -40,13 +42,23 @@ constexpr int32_t NO_STATE_SKIPPED = -1;
 void draw_cells(const space_info* info, int32_t x, int32_t y, int32_t count, int32_t lines, const cell_state* values,
                 const cell_state* previous, int64_t stride, int32_t skipped);
 
+// Draws stretches of cells of many rows, as draw_cells would one by one
+// with previous and no value skipped: span k stands for spans[k].count
+// cells of row spans[k].line from column spans[k].column, the cell (x, y)
+// in the colour of state values[y * stride + x] where that differs from
+// previous[y * stride + x]. One kit call for all of them.
+void draw_cell_spans(const space_info* info, const GrBlockSpan* spans, int32_t count, const cell_state* values,
+                     const cell_state* previous, int64_t stride);
+
 // Fills the block of cell (x, y) with the colour of state, 0 included.
 void display_cell(space_info* info, int32_t x, int32_t y, int32_t state);
 
 // Fills the space area with black and draws the blue frame around it.
 void clear_space(space_info* info);
 
-// Clears the space area and draws every non-empty cell of the current plane.
+// Clears the space area and draws every non-empty cell of the current
+// plane: on the threads of the space's team, in bands of rows, when it has
+// more than one and the space is large enough to gain (TEAM_MIN_CELLS).
 void display_all_cell(space_info* info, const cell_state* cells);
 
 // Draws the time counter: "Time=%7u" of time, white on a black box at the

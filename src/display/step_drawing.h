@@ -15,10 +15,11 @@
 
 // One generation as the window shows it, on the calling thread:
 // compute_generation, then, when display_on is 1 and ring_marks_on is 0, fills
-// the block of each changed cell in its new state's colour (after all next
-// states are computed, looking only into the tiles the step flagged as
-// changed), then exchange_planes. The plane at next_plane then holds the
-// previous generation. Allocates nothing.
+// the block of each changed cell in its new state's colour, then
+// exchange_planes. The drawing is folded into the step: each tile row's
+// changed cells are drawn right after the row is computed, from the
+// changed spans the step recorded for it. The plane at next_plane then
+// holds the previous generation. Allocates nothing.
 void simulate_cell(space_info* info, cell_state* cells, const int32_t* rule_table, step_memory* memory);
 
 // simulate_cell on a chosen step path, for tests that compare the paths.
@@ -36,8 +37,9 @@ void show_ring_marks(space_info* info, const cell_state* cells, int32_t* ring_ma
 // The same two on the threads of a step team (space/step_team.h): the same
 // planes, marks and pixels as on one thread. The main loop calls these,
 // simulate_cell_on_team once a generation and show_ring_marks_on_team after it while
-// drawing and ring highlighting are both on; the drawing itself stays on
-// the calling thread.
+// drawing and ring highlighting are both on. simulate_cell_on_team draws
+// on the team too, each tile row by the thread that computed it; the
+// drawing of the ring marks stays on the calling thread.
 void simulate_cell_on_team(space_info* info, cell_state* cells, const int32_t* rule_table, step_memory* memory,
                            step_team* team);
 void show_ring_marks_on_team(space_info* info, const cell_state* cells, int32_t* ring_marks, step_team* team);

@@ -3,21 +3,25 @@
 // t) + r) + (9 b + l) made with 16-bit multiplications; the look-ups and
 // the edges as in byte_rows_avx2.cpp. The differences are found 64 cells
 // at a time. Compiled by its target attribute only; the dispatch calls it
-// only where the processor has AVX-512 F and BW.
+// only where the processor has AVX-512 F and BW. The tests compile it
+// again on SIMDe, to run it on any processor (tests/simde/).
 #include <cstddef>
 
 #include "space/byte_rows.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(KESSARIN_AVX512_ON_SIMDE)
 
+#if defined(KESSARIN_AVX512_ON_SIMDE)  // the tests' build on portable intrinsics (tests/simde/)
+#define BYTE_AVX512
+#else
 #include <immintrin.h>
+#define BYTE_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+#endif
 
 namespace {
 
 constexpr int32_t CHUNK = 32;
 constexpr int32_t BLOCK = 128;
-
-#define BYTE_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
 
 BYTE_AVX512 inline __m512i load_widened(const uint8_t* at) {
     return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));

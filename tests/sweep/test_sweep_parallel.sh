@@ -146,17 +146,19 @@ expect_message "a missing job file" "kessarin-sweep: job file \"$scratch/none.tx
 # task at its time limit) keeps its making folder with the checkpoint, and
 # run-one.sh again resumes it: the statistics of a run never stopped.
 long_jobs="$scratch/job files/long.txt"
-printf 'seed density space rule generations\n3 0.3 300x300 %s 40000\n' "$examples/rulekess" >"$long_jobs"
+printf 'seed density space rule generations\n3 0.3 300x300 %s 200000\n' "$examples/rulekess" >"$long_jobs"
 run_alone "$scratch/alone/long" --seed=3 --random=0.3 --space=300x300 --rule="$examples/rulekess" \
-  --generations=40000 --every=500
+  --generations=200000 --every=500
 setsid "$sweep_scripts/run-one.sh" "$long_jobs" 1 "$scratch/long" -- --every=500 --threads=1 2>"$scratch/stderr.txt" &
 long_pid=$!
 # Under way: the statistics file is opened once the run catches signals.
-for _ in $(seq 300); do
+# The run takes seconds (about 2 on a fast machine), the signal comes a
+# tenth of a second after it starts, so a loaded machine cannot let it end first.
+for _ in $(seq 1500); do
   [ -e "$scratch/long/run-0001.making/stats.csv.partial" ] && break
-  sleep 0.1
+  sleep 0.02
 done
-sleep 0.3
+sleep 0.1
 kill -TERM -- "-$long_pid"
 status=0
 wait "$long_pid" || status=$?

@@ -2,31 +2,20 @@
 // random soups and an RLE pattern, window.kessarin's save() and saveRle()
 // after step(n) are the batch tool's saved files of that generation byte
 // for byte, and counts() and rings() its CSV row.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage, runBatch, csvRow, exampleText, EXAMPLES } from '../tools/harness.mjs';
+import { startServer, openPage, runBatch, csvRow, exampleText, EXAMPLES } from '../tools/harness.mjs';
+import { randomCompleteRule } from '../tools/random_rule.mjs';
+import { servePage, page, browser } from './fixture.mjs';
 
-let server;
-let browser;
-let page;
+servePage({ pages: 'shared' });
 
-before(async () => {
-  server = await startServer({ plain: true });
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-// The batch tool's files and row of generation begin + n for options.
-async function batchAt(options, n, begin = 0) {
-  const { files } = await runBatch([...options, '-n', String(n), '--every', String(n || 1), '-b', String(begin),
-    '--rings', '--stats', 'stats.csv', '--save', 'g%06d.img']);
-  const { files: rleFiles } = await runBatch([...options, '-n', String(n), '--every', String(n || 1), '-b', String(begin),
-    '--save', 'g%06d.rle']);
+// The batch tool's files and row of generation begin + n for options,
+// run in a folder that holds the files given ({name: text}).
+async function batchAt(options, n, begin = 0, given = {}) {
+  const run = ['-n', String(n), '--every', String(n || 1), '-b', String(begin)];
+  const { files } = await runBatch([...options, ...run, '--rings', '--stats', 'stats.csv', '--save', 'g%06d.img'], given);
+  const { files: rleFiles } = await runBatch([...options, ...run, '--save', 'g%06d.rle'], given);
   const name = `g${String(begin + n).padStart(6, '0')}`;
   return { image: files[`${name}.img`], rle: rleFiles[`${name}.rle`], row: csvRow(files['stats.csv'], begin + n) };
 }
@@ -78,20 +67,32 @@ for (const soup of SOUPS) {
 test('an RLE pattern placed as the batch tool places it, then run', async () => {
   const pattern = '#C a pattern of our own\nx = 9, y = 5, rule = ours\n9B$B3.D3.B$B.2E.2E.B$B7.B$9B!\n';
   const rule = await exampleText('fountains/rules');
-  const { writeFile, mkdtemp, rm } = await import('node:fs/promises');
-  const { join } = await import('node:path');
-  const { tmpdir } = await import('node:os');
-  const folder = await mkdtemp(join(tmpdir(), 'kessarin-web-rle-'));
-  try {
-    await writeFile(join(folder, 'p.rle'), pattern);
-    await page.evaluate(async ({ rule: text, pattern: p }) => {
-      await window.kessarin.load({ rule: { name: 'rules', text }, images: [{ name: 'p.rle', text: p }, { name: 'q.rle', text: p }], space: [80, 60] });
-    }, { rule, pattern });
-    const options = ['-r', `${EXAMPLES}/fountains/rules`, '-i', `${join(folder, 'p.rle')},${join(folder, 'p.rle')}`, '-s', '80x60'];
-    assertSame(await pageAfter(0), await batchAt(options, 0), 0);
-    assertSame(await pageAfter(45), await batchAt(options, 45), 45);
-  } finally {
-    await rm(folder, { recursive: true, force: true });
+  await page.evaluate(async ({ rule: text, pattern: p }) => {
+    await window.kessarin.load({ rule: { name: 'rules', text }, images: [{ name: 'p.rle', text: p }, { name: 'q.rle', text: p }], space: [80, 60] });
+  }, { rule, pattern });
+  const options = ['-r', `${EXAMPLES}/fountains/rules`, '-i', 'p.rle,p.rle', '-s', '80x60'];
+  assertSame(await pageAfter(0), await batchAt(options, 0, 0, { 'p.rle': pattern }), 0);
+  assertSame(await pageAfter(45), await batchAt(options, 45, 0, { 'p.rle': pattern }), 45);
+});
+
+// Narrow and short spaces of a rule that defines every situation, so that
+// every cell changes: the step's vector loops then end in their one-cell
+// tails (widths around 16 and the tiles' 64), the first and last columns
+// wrap onto each other (width 1 and 2: a cell is its own neighbour), and
+// one row is its own row above and below.
+const SHAPES = [[1, 1], [1, 37], [2, 2], [2, 19], [15, 9], [16, 16], [17, 5], [63, 3], [64, 64], [65, 1], [129, 33]];
+
+test('spaces of widths 1 to 129 and heights 1 to 64 step as the batch tool steps them', async () => {
+  const rule = randomCompleteRule(11);
+  for (const [width, height] of SHAPES) {
+    await page.evaluate(async ({ text, space }) => {
+      await window.kessarin.load({ rule: { name: 'complete', text }, space });
+      await window.kessarin.random({ density: 0.6, seed: 4 });
+    }, { text: rule, space: [width, height] });
+    const options = ['-r', 'complete', '--random', '0.6', '--seed', '4', '-s', `${width}x${height}`];
+    const got = await pageAfter(25);
+    assertSame(got, await batchAt(options, 25, 0, { complete: rule }), 25);
+    assert.ok(got.counts[0] < width * height || width * height < 4, `${width} x ${height}: cells alive`);
   }
 });
 

@@ -1,32 +1,12 @@
 // Files given to the page: through the file inputs and by a drop, each
 // kind of wrong file showing the message the programs write for it while
 // the run goes on untouched, and a space too large refused with a message.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage, exampleText, batchMessage, EXAMPLES } from '../tools/harness.mjs';
+import { exampleText, batchMessage, EXAMPLES } from '../tools/harness.mjs';
+import { servePage, page } from './fixture.mjs';
 
-let server;
-let browser;
-let page;
-
-before(async () => {
-  server = await startServer({ plain: true });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-beforeEach(async () => {
-  page = await openPage(browser, server.url);
-});
-
-afterEach(async () => {
-  assert.deepEqual(page.problems, []);
-  await page.context().close();
-});
+servePage({ pages: 'each' });
 
 const file = (name, text) => ({ name, mimeType: 'text/plain', buffer: Buffer.from(text) });
 const state = () => page.evaluate(async () => ({ generation: window.kessarin.generation(), image: await window.kessarin.save() }));

@@ -2,33 +2,13 @@
 // pause and step the run, switch rings and drawing, save, zoom and pan,
 // paint cells and paste RLE; what they do is read back through
 // window.kessarin and the saved files.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { startServer, launchBrowser, openPage, runBatch, EXAMPLES } from '../tools/harness.mjs';
+import { runBatch, EXAMPLES } from '../tools/harness.mjs';
+import { servePage, page, server } from './fixture.mjs';
 
-let server;
-let browser;
-let page;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-beforeEach(async () => {
-  page = await openPage(browser, server.url);
-});
-
-afterEach(async () => {
-  assert.deepEqual(page.problems, []);
-  await page.context().close();
-});
+servePage({ isolated: true, pages: 'each' });
 
 const generation = () => page.evaluate(() => window.kessarin.generation());
 // The settings of the address, written at once by l and read in the page

@@ -1,22 +1,12 @@
 // The page as it opens: no console error, the default example shown, cells
 // on a real screenshot in the window's state colours, and every control
 // labelled, with a key, and on the page at 800 pixels wide.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage, stateColours } from '../tools/harness.mjs';
+import { stateColours } from '../tools/harness.mjs';
+import { servePage, open, server } from './fixture.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+servePage({ isolated: true });
 
 // The canvas point (page pixels) of the centre of cell (x, y) when the
 // whole space is fitted: the view's own arithmetic, seen from outside.
@@ -39,19 +29,17 @@ async function screenshotColours(page, points) {
 }
 
 test('the page opens on the default example, paused at generation 0, with no console error', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await open();
   await page.waitForFunction(() => document.querySelector('#status-run').textContent.includes('Generation 0'));
   assert.match(await page.textContent('#status-run'), /Generation 0 · paused/);
   assert.match(await page.textContent('#status-counters'), /200 × 200/);
   assert.deepEqual(await page.evaluate(() => window.kessarin.counts()), [37351, 368, 352, 16, 1913, 0, 0, 0, 0]);
   assert.equal(await page.inputValue('#example'), 'default');
   assert.equal(await page.locator('#error').isHidden(), true);
-  assert.deepEqual(page.problems, []);
-  await page.context().close();
 });
 
 test('cells on a screenshot are in the window\'s state colours, and hovering names them', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await open();
   const rule = await (await fetch(new URL('examples/rulekess', server.url))).text();
   await page.evaluate((text) => window.kessarin.load({ rule: text, images: [{ name: 'all.rle', text: 'x = 9, y = 3\n$.ABCDEFGH!\n' }], space: [9, 3] }), rule);
   await page.waitForTimeout(200); // the frame of the new space
@@ -60,12 +48,10 @@ test('cells on a screenshot are in the window\'s state colours, and hovering nam
   await page.mouse.move(points[3].px, points[3].py);
   await page.waitForFunction(() => document.querySelector('#status-hover').textContent.includes('state 3'));
   assert.match(await page.textContent('#status-hover'), /column 3, row 1: state 3/);
-  assert.deepEqual(page.problems, []);
-  await page.context().close();
 });
 
 test('every control is labelled, has a key, and is on the page at 800 pixels wide', async () => {
-  const page = await openPage(browser, server.url, '', { width: 800, height: 900 });
+  const page = await open('', { width: 800, height: 900 });
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 800), 'no sideways scrolling');
   const controls = await page.evaluate(() => Array.from(document.querySelectorAll('button, input, select'), (e) => {
     const box = e.getBoundingClientRect();
@@ -81,5 +67,4 @@ test('every control is labelled, has a key, and is on the page at 800 pixels wid
   assert.deepEqual(withoutKey, []);
   const canvas = await page.locator('#space').boundingBox();
   assert.ok(canvas.width >= 700 && canvas.height >= 320, 'the space takes the page\'s width');
-  await page.context().close();
 });

@@ -18,16 +18,31 @@ export const BATCH = resolve(ROOT, process.env.KESSARIN_BATCH || 'build/kessarin
 export const EXAMPLES = join(ROOT, 'examples');
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
+// Servers still running, ended when this process ends however it ends
+// (a test runner that gives up on a file, an error before a finally).
+const liveServers = new Set();
+process.on('exit', () => {
+  for (const pid of liveServers) {
+    try { process.kill(-pid, 'SIGTERM'); } catch { /* gone already */ }
+  }
+});
+
 // Starts make web-serve on a free port, as a person would (quiet, so that
 // its first line is the address); resolves with {url, stop}. plain:
-// without the cross-origin isolation headers (one thread). Its own process
-// group, so that stop ends make and the server it started.
-export async function startServer({ plain = false } = {}) {
-  const args = ['-s', '--no-print-directory', '-C', ROOT, 'web-serve', ...(plain ? ['PLAIN=1'] : [])];
-  const server = spawn('make', args, { stdio: ['ignore', 'pipe', 'inherit'], detached: true });
+// without the cross-origin isolation headers (one thread). site: serves
+// that folder with web/serve.py itself instead (plain), for a site that
+// make web-serve does not build. Its own process group, so that stop ends
+// make and the server it started.
+export async function startServer({ plain = false, site = null } = {}) {
+  const [command, args] = site
+    ? ['python3', [join(ROOT, 'web/serve.py'), '--root', site, '--plain']]
+    : ['make', ['-s', '--no-print-directory', '-C', ROOT, 'web-serve', ...(plain ? ['PLAIN=1'] : [])]];
+  const server = spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'], detached: true });
+  liveServers.add(server.pid);
+  server.once('exit', () => liveServers.delete(server.pid));
   const url = await new Promise((resolveUrl, reject) => {
     server.once('error', reject);
-    server.once('exit', (code) => reject(new Error(`make web-serve ended with status ${code}`)));
+    server.once('exit', (code) => reject(new Error(`${command} ${args.join(' ')} ended with status ${code}`)));
     // The address is the first line that is one (make web may say what it
     // compiled first).
     let seen = '';
@@ -38,7 +53,7 @@ export async function startServer({ plain = false } = {}) {
     });
   });
   const stop = () => new Promise((done) => {
-    if (server.exitCode !== null) return done();
+    if (server.exitCode !== null || server.signalCode !== null) return done();
     server.once('exit', done);
     process.kill(-server.pid, 'SIGTERM');
   });
@@ -64,12 +79,14 @@ export async function openPage(browser, url, query = '', viewport = { width: 128
   return page;
 }
 
-// Runs the batch tool in a scratch folder that holds copies of nothing:
-// files are named by absolute paths. Resolves with {stdout, files}, files
-// being the texts it saved ({name: text}).
-export async function runBatch(args) {
+// Runs the batch tool in a scratch folder that holds the files given
+// ({name: text}, named by the arguments as they are) and nothing else:
+// other files are named by absolute paths. Resolves with {stdout, files},
+// files being the texts of the folder afterwards ({name: text}).
+export async function runBatch(args, given = {}) {
   const folder = await mkdtemp(join(tmpdir(), 'kessarin-web-'));
   try {
+    for (const [name, text] of Object.entries(given)) await writeFile(join(folder, name), text);
     const run = promisify(execFile);
     const { stdout } = await run(BATCH, ['-q', ...args.map((a) => a.replace('{out}', folder))], { cwd: folder, maxBuffer: 1 << 26 });
     const files = {};

@@ -92,6 +92,23 @@ constexpr int GR_BLOCK_COLORS = 16;
 void GrDrawBlocks(int x, int y, int size, int count, int lines, const uint8_t* values, const uint8_t* previous,
                   int64_t stride, int32_t skipped, const GrColor* colors);
 
+// One stretch of a row of blocks for GrDrawBlockSpans: count blocks of
+// row line from block column, numbered as GrDrawBlocks numbers them.
+struct GrBlockSpan {
+    int32_t column;
+    int32_t line;
+    int32_t count;
+};
+
+// Draws the blocks of span_count stretches, each as GrDrawBlocks(x, y,
+// size, ...) would draw blocks column to column + count - 1 of its row
+// line (value values[line * stride + i], previous likewise), in one call
+// for stretches of many rows: the blocks that changed, scattered over a
+// plane, without a call for each. Stretches may come in any order; one of
+// no blocks draws nothing. The same threads as GrDrawBlocks may run it.
+void GrDrawBlockSpans(int x, int y, int size, const GrBlockSpan* spans, int span_count, const uint8_t* values,
+                      const uint8_t* previous, int64_t stride, int32_t skipped, const GrColor* colors);
+
 // Draws length characters of text at (x, y) with the option's font and
 // colours, the background behind each glyph.
 void GrDrawString(const char* text, int length, int x, int y, const GrTextOption* option);
