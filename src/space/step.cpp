@@ -359,14 +359,14 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     if (r == h) return tile_box{0, 0, 0, 0};
     int32_t s = h - 1;
     while (s > r && find_first(p, row_at(s), 0, w) == w) --s;
-    // A busy field changes in every row. Where one of three rows
-    // between the first and the last did not change (settled debris
-    // around a few blinkers), the rows are looked at one by one, so
-    // that the tile is not computed whole again for ever.
     // The rows outside [r, s] did not change: their masks say so, since
     // the next step reads every row's mask of a changed tile.
     for (int32_t k = 0; k < r; ++k) c->clear(k);
     for (int32_t k = s + 1; k < h; ++k) c->clear(k);
+    // A busy field changes in every row. Where one of three rows
+    // between the first and the last did not change (settled debris
+    // around a few blinkers), the rows are looked at one by one, so
+    // that the tile is not computed whole again for ever.
     if (!has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
         const uint64_t all = mask_of_columns(0, w);
         for (int32_t k = r; k <= s; ++k) {
