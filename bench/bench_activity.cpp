@@ -9,7 +9,12 @@
 //     1, 2, 4, 8 and all usable threads (the argument; 0 means all), and
 //     8192 x 8192 on each vector path, beside a copy of a plane on a team
 //     of the same size (the floor);
-//   - ring marks of a random 4096 x 4096 field on the team.
+//   - ring marks of a random 4096 x 4096 field on the team;
+//   - settled debris against a busy field, 1000 x 1000 on one thread: the
+//     default rules on the batch tool's soup --random 0.5 --seed 3 after
+//     its transient (scattered blinkers, under 1 % of the cells changing),
+//     and a random complete table on random states (about 89 % change).
+//     Run them together: debris / busy is the figure.
 // Items are cells of the space, so items per second compare spaces.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +30,7 @@
 #include "rules/rule_table.h"
 #include "space/cell_space.h"
 #include "space/byte_rows.h"
+#include "space/random_fill.h"
 #include "space/ring_marks.h"
 #include "space/step_team.h"
 #include "step_space.h"
@@ -170,6 +176,33 @@ void BM_random_ring_marks_on_team(benchmark::State& state) {
     count_cells(state, space);
 }
 
+// The batch tool's soup of the default rules, --random 0.5 --seed 3, in
+// a side x side space, after its transient of about 15 generations.
+void BM_settled_debris_step(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    step_space space = make_step_space(side, side);
+    load_rule(space.rule_table.data(), (std::string(KESSARIN_SOURCE_DIR) + "/examples/rulekess").c_str());
+    set_undefined_rule(space.rule_table.data());
+    uint64_t seed = 3;
+    const uint64_t threshold = find_fill_threshold(0.5);
+    for (int32_t i = 0; i < side * side; ++i) {
+        const uint64_t z = next_splitmix64(&seed);
+        space.cells[i] = (z >> 11) < threshold ? static_cast<cell_state>(1 + (z & 7)) : 0;
+    }
+    for (int i = 0; i < 100; ++i) {
+        step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
+    }
+    run_production_step(state, &space);
+}
+
+// Random states 0-8 in a side x side space under a random complete table.
+void BM_busy_random_step(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    step_space space = make_random_space(side, side, side, 0);
+    step_generation(&space.info, space.cells.data(), space.rule_table.data(), &space.memory);
+    run_production_step(state, &space);
+}
+
 }  // namespace
 
 // The same generations (200 to 20 200) in both spaces: the cost of a
@@ -194,3 +227,8 @@ BENCHMARK(BM_random_ring_marks_on_team)
     ->ArgsProduct({{4096}, {1, 4, 8, 0}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+// One generation after another, debris then busy: a run of the two names
+// (--benchmark_filter='debris|busy_random' with repetitions) measures both
+// under the same load.
+BENCHMARK(BM_settled_debris_step)->Arg(250)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_busy_random_step)->Arg(250)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(0.5);

@@ -7,21 +7,23 @@
 // situation of the generation before, and so keeps its state, and the
 // plane at next_plane already holds exactly that state (it is the
 // generation before, equal to the current one at that cell). So the step
-// keeps, for each tile (step_tiles.h), the span of columns that changed in
-// each of its rows (step_memory.h), and computes only the cells beside
-// them: a span grows by one cell in its row and is copied to the rows
-// above and below, across tile edges and the torus's edges. A tile row
-// with no change in it or beside it is passed over at the cost of three
-// counts, and so is every tile column away from the changed ones, so the
-// cost follows the activity rather than the space. A busy tile is
-// computed whole, and busy tiles side by side as one long span. The first
-// step after the step memory was set up or forgotten computes every cell.
+// keeps, for each tile (step_tiles.h), the cells that changed in each of
+// its rows, a bit a cell (step_memory.h), and computes only those and
+// their four neighbours, across tile edges and the torus's edges; the few
+// dirty cells of a row are computed one by one, their changes found as
+// they are. A tile row with no change in it or beside it is passed over at
+// the cost of three counts, and so is every tile column away from the
+// changed ones, so the cost follows the changed cells rather than the
+// space or the tiles. A busy tile is computed whole, and busy tiles side
+// by side as one long span. The first step after the step memory was set
+// up or forgotten computes every cell.
 //
 // Every tile row is one piece of work (step_pass.h), which lets the step
 // team share a generation among threads; start reading at
 // compute_generation_on_path.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "space/byte_rows.h"
@@ -56,13 +58,24 @@ int32_t tile_height(const step_pass* p, int32_t ty) {
     return end_of_tile_row(ty, p->info->space_height) - begin_of_tile_row(ty);
 }
 
-// The dirty cells of one tile: a span of columns for each of its rows,
-// and their count.
+// The bits set in m. The program is built for every x86-64, whose first
+// ones have no instruction for it, and the library's call costs more than
+// this.
+int32_t count_bits(uint64_t m) {
+    m = m - (m >> 1 & 0x5555555555555555u);
+    m = (m & 0x3333333333333333u) + (m >> 2 & 0x3333333333333333u);
+    m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int32_t>((m * 0x0101010101010101u) >> 56);
+}
+
+// The dirty cells of one tile, a mask a row (bit x: column x of the
+// tile), and a bound of their count (0 when there are none).
 struct dirty_tile {
-    tile_span rows[TILE_HEIGHT];
-    int32_t top, bottom;  // the dirty rows lie in [top, bottom)
-    int32_t cells;
-    int32_t whole;  // 1: busy, computed whole (see is_busy)
+    uint64_t rows[TILE_HEIGHT];
+    uint32_t dirty_rows;  // bit r: rows[r] is not 0 (where the rows mean something)
+    int32_t cells;  // at least the dirty cells; exact when busy
+    int32_t whole;  // 1: busy, computed whole (see is_busy); rows then mean nothing
+    int32_t width;  // the tile's cells across
 };
 
 // A tile (w x h cells) with at least three quarters of its cells dirty is busy: it is
@@ -72,126 +85,105 @@ bool is_busy(int32_t cells, int32_t w, int32_t h) {
     return cells * 4 >= 3 * w * h;
 }
 
-// Makes d the whole tile of w x h cells (its width kept in rows[0]).
+// Makes d the whole tile of w x h cells.
 void make_whole(dirty_tile* d, int32_t w, int32_t h) {
-    d->rows[0] = tile_span{0, static_cast<uint8_t>(w)};
-    d->top = 0;
-    d->bottom = h;
     d->cells = w * h;
     d->whole = 1;
 }
 
-bool is_empty(tile_span span) {
-    return span.x0 >= span.x1;
-}
-
-// The dirty spans under construction, as ints.
-struct span_union {
-    int32_t x0[TILE_HEIGHT];
-    int32_t x1[TILE_HEIGHT];
-    int32_t top, bottom;  // the rows added to lie in [top, bottom)
-
-    void add(int32_t r, int32_t a0, int32_t a1) {
-        x0[r] = a0 < x0[r] ? a0 : x0[r];
-        x1[r] = a1 > x1[r] ? a1 : x1[r];
-        top = r < top ? r : top;
-        bottom = r + 1 > bottom ? r + 1 : bottom;
-    }
+// The last step's record of one tile: its box, and its spans and masks,
+// TILE_HEIGHT rows each (valid inside the box).
+struct last_tile {
+    tile_box box;
+    const tile_span* spans;
+    const uint64_t* masks;
 };
 
-// The spans of tile (x, y) in the last step, with its box in *box, or
-// null when it did not change (tiles outside the changed columns of their
-// row hold stale boxes).
-const tile_span* find_last_spans(const step_pass* p, int32_t x, int32_t y, tile_box* box) {
+// The last step's record of tile (x, y) in *last; 0 when it did not
+// change (tiles outside the changed columns of their row hold stale
+// boxes).
+int32_t find_last_tile(const step_pass* p, int32_t x, int32_t y, last_tile* last) {
     const tile_row_changes& row = p->last_rows[y];
-    if (row.count == 0 || x < row.first || x > row.last) return nullptr;
+    if (row.count == 0 || x < row.first || x > row.last) return 0;
     size_t tile = static_cast<size_t>(y) * p->memory->tiles_across + x;
-    *box = p->last_boxes[tile];
-    if (is_empty(*box)) return nullptr;
-    return p->last_spans + tile * TILE_HEIGHT;
+    last->box = p->last_boxes[tile];
+    if (is_empty(last->box)) return 0;
+    last->spans = p->last_spans + tile * TILE_HEIGHT;
+    last->masks = p->last_masks + tile * TILE_HEIGHT;
+    return 1;
+}
+
+// Whether a tile of w x h cells whose last changes were own is busy
+// again by those alone: the common case of a busy field, taken without
+// looking at its neighbours.
+bool stays_busy(const last_tile& own, int32_t w, int32_t h) {
+    const tile_box& b = own.box;
+    if (!is_busy((b.x1 - b.x0) * (b.y1 - b.y0), w, h)) return false;
+    int32_t cells = 0;
+    for (int32_t r = b.y0; r < b.y1; ++r) cells += own.spans[r].x1 - own.spans[r].x0;
+    return is_busy(cells, w, h);
 }
 
 // The cells of tile (tx, ty), w x h cells, that this step must compute:
 // those with a neighbour, or themselves, changed in the last step. A
-// changed span of the tile's own rows grows by one cell each way in its
-// row and adds its columns to the rows above and below; a changed span of
-// the tile on the left that reaches its right edge adds column 0 to the
-// same row, and so on for the other three sides (on the torus; with one
-// tile across or down, the tile is its own neighbour, and it all still
-// holds).
+// changed cell of the tile's own rows makes itself and the cells left,
+// right, above and below it dirty; a changed cell in the right column of
+// the tile on the left makes column 0 of the same row dirty, and so on for
+// the other three sides (on the torus; with one tile across or down, the
+// tile is its own neighbour, and it all still holds).
 void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h, dirty_tile* d) {
     d->whole = 0;
+    d->dirty_rows = 0;
+    d->cells = 0;
+    d->width = w;
     if (p->fresh) {
         make_whole(d, w, h);
         return;
     }
     const int32_t across = p->memory->tiles_across;
     const int32_t down = p->memory->tiles_down;
-    tile_box own_box{}, left_box{}, right_box{}, above_box{}, below_box{};
-    const tile_span* own = find_last_spans(p, tx, ty, &own_box);
-    if (own != nullptr && is_busy((own_box.x1 - own_box.x0) * (own_box.y1 - own_box.y0), w, h)) {
-        // A tile that was busy is busy again, its own changes alone making
-        // it so: the common case of a busy field, taken without the rest.
-        int32_t own_cells = 0;
-        for (int32_t r = own_box.y0; r < own_box.y1; ++r) own_cells += own[r].x1 - own[r].x0;
-        if (is_busy(own_cells, w, h)) {
-            make_whole(d, w, h);
-            return;
-        }
+    last_tile own{}, left{}, right{}, above{}, below{};
+    const int32_t has_own = find_last_tile(p, tx, ty, &own);
+    if (has_own && stays_busy(own, w, h)) {
+        make_whole(d, w, h);
+        return;
     }
-    int32_t left = wrap_before(tx, across);
-    int32_t up = wrap_before(ty, down);
-    const tile_span* l = find_last_spans(p, left, ty, &left_box);
-    const tile_span* right = find_last_spans(p, wrap_after(tx, across), ty, &right_box);
-    const tile_span* above = find_last_spans(p, tx, up, &above_box);
-    const tile_span* below = find_last_spans(p, tx, wrap_after(ty, down), &below_box);
-    d->cells = 0;
-    if (own == nullptr && l == nullptr && right == nullptr && above == nullptr && below == nullptr) return;
-    span_union u;
+    const int32_t lx = wrap_before(tx, across);
+    const int32_t up = wrap_before(ty, down);
+    const int32_t has_left = find_last_tile(p, lx, ty, &left);
+    const int32_t has_right = find_last_tile(p, wrap_after(tx, across), ty, &right);
+    const int32_t has_above = find_last_tile(p, tx, up, &above);
+    const int32_t has_below = find_last_tile(p, tx, wrap_after(ty, down), &below);
+    if (!has_own && !has_left && !has_right && !has_above && !has_below) return;
+    // The tile's changed rows between the row above it and the row below:
+    // every row's mask of a changed tile holds its changes (step_memory.h),
+    // so a fixed loop, which the compiler makes a few vector operations.
+    uint64_t changed[TILE_HEIGHT + 2];
+    for (int32_t r = 0; r < TILE_HEIGHT; ++r) changed[r + 1] = has_own ? own.masks[r] : 0;
+    const int32_t up_height = end_of_tile_row(up, p->info->space_height) - begin_of_tile_row(up);
+    changed[0] = has_above ? above.masks[up_height - 1] : 0;
+    changed[h + 1] = has_below ? below.masks[0] : 0;
+    const uint64_t inside = mask_of_columns(0, w);
     for (int32_t r = 0; r < h; ++r) {
-        u.x0[r] = w;
-        u.x1[r] = 0;
+        const uint64_t m = changed[r + 1];
+        d->rows[r] = (m | m << 1 | m >> 1 | changed[r] | changed[r + 2]) & inside;
     }
-    u.top = h;
-    u.bottom = 0;
-    tile_box b = own_box;
-    if (own != nullptr) {
-        for (int32_t r = b.y0; r < b.y1; ++r) {
-            tile_span s = own[r];
-            if (is_empty(s)) continue;
-            u.add(r, s.x0 > 0 ? s.x0 - 1 : 0, s.x1 < w ? s.x1 + 1 : w);
-            if (r > 0) u.add(r - 1, s.x0, s.x1);
-            if (r + 1 < h) u.add(r + 1, s.x0, s.x1);
-        }
+    const int32_t left_width = end_of_tile_column(lx, p->info->space_width) - lx * TILE_WIDTH;
+    if (has_left && left.box.x1 == left_width) {
+        for (int32_t r = 0; r < h; ++r) d->rows[r] |= left.masks[r] >> (left_width - 1) & 1;
     }
-    int32_t left_width = end_of_tile_column(left, p->info->space_width) - left * TILE_WIDTH;
-    b = left_box;
-    if (l != nullptr && b.x1 == left_width) {
-        for (int32_t r = b.y0; r < b.y1; ++r) {
-            if (!is_empty(l[r]) && l[r].x1 == left_width) u.add(r, 0, 1);
-        }
+    if (has_right && right.box.x0 == 0) {
+        for (int32_t r = 0; r < h; ++r) d->rows[r] |= (right.masks[r] & 1) << (w - 1);
     }
-    b = right_box;
-    if (right != nullptr && b.x0 == 0) {
-        for (int32_t r = b.y0; r < b.y1; ++r) {
-            if (!is_empty(right[r]) && right[r].x0 == 0) u.add(r, w - 1, w);
-        }
-    }
-    int32_t up_height = end_of_tile_row(up, p->info->space_height) - begin_of_tile_row(up);
-    if (above != nullptr && above_box.y1 == up_height) u.add(0, above[up_height - 1].x0, above[up_height - 1].x1);
-    if (below != nullptr && below_box.y0 == 0) u.add(h - 1, below[0].x0, below[0].x1);
-    d->top = h;
-    d->bottom = 0;
-    for (int32_t r = u.top; r < u.bottom; ++r) {
-        if (u.x0[r] >= u.x1[r]) {
-            d->rows[r] = tile_span{0, 0};
-            continue;
-        }
-        d->rows[r] = tile_span{static_cast<uint8_t>(u.x0[r]), static_cast<uint8_t>(u.x1[r])};
-        d->cells += u.x1[r] - u.x0[r];
-        d->top = r < d->top ? r : d->top;
-        d->bottom = r + 1;
-    }
+    // Whole rows for the rows with a dirty cell bound the count, and
+    // mostly show the tile is not busy without it.
+    uint32_t dirty_rows = 0;
+    for (int32_t r = 0; r < h; ++r) dirty_rows |= static_cast<uint32_t>(d->rows[r] != 0) << r;
+    d->dirty_rows = dirty_rows;
+    d->cells = count_bits(dirty_rows) * w;
+    if (!is_busy(d->cells, w, h)) return;
+    d->cells = 0;
+    for (int32_t r = 0; r < h; ++r) d->cells += count_bits(d->rows[r]);
     if (is_busy(d->cells, w, h)) make_whole(d, w, h);
 }
 
@@ -222,7 +214,7 @@ int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t*
 }
 
 // The first column in [a, b) of the row at offset row where the planes
-// differ, or b; and one past the last one, or a.
+// differ, or b.
 int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     const cell_state* x = p->current + row + a;
     const cell_state* y = p->next + row + a;
@@ -235,16 +227,79 @@ int32_t find_first(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
     return a + find_first_byte_difference(x, y, b - a, p->path);
 }
 
-int32_t find_last(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
-    const cell_state* x = p->current + row + a;
-    const cell_state* y = p->next + row + a;
-    if (a < b && x[b - a - 1] != y[b - a - 1]) return b;
-    if (b - a <= NARROW_SPAN_CELLS) {
-        int32_t k = b - a;
-        while (k > 0 && x[k - 1] == y[k - 1]) --k;
-        return a + k;
+// The cells of the columns [a, b) of a row of a tile, at offset row,
+// where the planes differ: bit x for column x of the tile. Eight cells at
+// a time: a byte of their difference that is not 0 sets its top bit, and
+// a multiplication gathers the eight top bits into one byte.
+uint64_t find_changed_cells(const step_pass* p, ptrdiff_t row, int32_t a, int32_t b) {
+    const cell_state* x = p->current + row;
+    const cell_state* y = p->next + row;
+    constexpr uint64_t LOW_SEVEN = 0x7f7f7f7f7f7f7f7fu;
+    uint64_t mask = 0;
+    int32_t k = a;
+    for (; k + 8 <= b; k += 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x + k, sizeof u);
+        std::memcpy(&v, y + k, sizeof v);
+        const uint64_t t = u ^ v;
+        const uint64_t top = (t | ((t & LOW_SEVEN) + LOW_SEVEN)) & ~LOW_SEVEN;
+        mask |= ((top >> 7) * 0x0102040810204080u >> 56) << k;
     }
-    return a + find_last_byte_difference(x, y, b - a, p->path);
+    for (; k < b; ++k) mask |= static_cast<uint64_t>(x[k] != y[k]) << k;
+    return mask;
+}
+
+// Computes the rows [y0, y1) and cells [x0, x1) of them in the next plane.
+void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    byte_band band{p->current, p->next, p->info->space_width, p->info->space_height, y0, y1,
+                   p->memory->rule_bytes};
+    compute_byte_span(&band, x0, x1, x1 - x0 > NARROW_SPAN_CELLS ? p->path : STEP_PATH_PORTABLE);
+}
+
+// The rows of one row of a tile, each from the tile's first column on, so
+// that a cell's column in the tile addresses it: the row, the rows above
+// and below it on the torus, and the row of the next plane.
+struct tile_row_cells {
+    const cell_state* row;
+    const cell_state* above;
+    const cell_state* below;
+    cell_state* out;
+};
+
+// Computes the dirty cells of one row of a tile, the bits of dirty (bit x:
+// column x of the tile), none of them in the first or last column of the
+// space, into the next plane, the same states as the row loops write, and
+// returns the mask of those that changed. For a few scattered cells,
+// computing and comparing in one pass costs less than a call of a row loop
+// and a second pass that reads the cells back to find the changes; the
+// state compared is still in a register.
+uint64_t compute_dirty_cells(const tile_row_cells& cells, const uint8_t* table, uint64_t dirty) {
+    uint64_t changed = 0;
+    for (; dirty != 0; dirty &= dirty - 1) {
+        const uint64_t c = static_cast<uint64_t>(__builtin_ctzll(dirty));
+        const cell_state state = cells.row[c];
+        const cell_state next = static_cast<cell_state>(
+            table[situation_index(state, cells.above[c], cells.row[c + 1], cells.below[c], cells.row[c - 1]) &
+                  COMPACT_INDEX_MASK]);
+        cells.out[c] = next;
+        changed |= static_cast<uint64_t>(next != state) << c;
+    }
+    return changed;
+}
+
+// The same for the cells of a tile in the first or last column of the
+// space, from column x on, which take their neighbours across the torus's
+// edge.
+uint64_t compute_edge_cells(const step_pass* p, const tile_row_cells& cells, int32_t x, uint64_t dirty) {
+    const int32_t width = p->info->space_width;
+    uint64_t changed = 0;
+    for (; dirty != 0; dirty &= dirty - 1) {
+        const int32_t c = __builtin_ctzll(dirty);
+        cells.out[c] = compute_byte_edge_cell(cells.above - x, cells.row - x, cells.below - x, width,
+                                              p->memory->rule_bytes, x + c);
+        changed |= static_cast<uint64_t>(cells.out[c] != cells.row[c]) << c;
+    }
+    return changed;
 }
 
 // Whether one of three rows spread between the rows r and s (a quarter, a
@@ -258,87 +313,154 @@ bool has_quiet_row(int32_t r, int32_t s, quiet_test is_quiet) {
     return false;
 }
 
-// Records the cells of the dirty tile d, whose top left cell is (x, y),
-// that changed: the span of each dirty row into spans (h rows) and their
-// box, returned. A busy tile's first and last changed rows are found from
-// the top and from the bottom and the rows between are taken whole, which
-// costs a little more computing next time and saves reading the tile,
-// unless a row between them proves quiet: then every row is looked at.
-tile_box find_changed_spans(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
-                            tile_span* spans) {
-    const int32_t width = p->info->space_width;
-    auto row_at = [&](int32_t r) { return static_cast<ptrdiff_t>(y + r) * width + x; };
-    int32_t x0 = TILE_WIDTH, x1 = 0, top = h, bottom = -1;
-    auto note = [&](int32_t r, int32_t a, int32_t b) {
+// The record of one tile under construction: the span and mask of each
+// changed row, and their box.
+struct tile_changes {
+    tile_span* spans;
+    uint64_t* masks;
+    int32_t x0 = TILE_WIDTH, x1 = 0, top = TILE_HEIGHT, bottom = 0;
+
+    // Row r did not change.
+    void clear(int32_t r) {
+        spans[r] = tile_span{0, 0};
+        masks[r] = 0;
+    }
+
+    // Row r changed in the cells of mask, columns [a, b) the outer ones.
+    void note(int32_t r, int32_t a, int32_t b, uint64_t mask) {
         spans[r] = tile_span{static_cast<uint8_t>(a), static_cast<uint8_t>(b)};
+        masks[r] = mask;
         x0 = a < x0 ? a : x0;
         x1 = b > x1 ? b : x1;
         top = r < top ? r : top;
-        bottom = r > bottom ? r : bottom;
-    };
-    if (d->whole) {
-        const int32_t w = d->rows[0].x1;
-        int32_t r = 0;
-        while (r < h && find_first(p, row_at(r), 0, w) == w) ++r;
-        if (r == h) return tile_box{0, 0, 0, 0};
-        int32_t s = h - 1;
-        while (s > r && find_first(p, row_at(s), 0, w) == w) --s;
-        // A busy field changes in every row. Where one of three rows
-        // between the first and the last did not change (settled debris
-        // around a few blinkers), the rows are looked at one by one, so
-        // that the tile is not computed whole again for ever.
-        if (!has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
-            for (int32_t k = r; k <= s; ++k) spans[k] = tile_span{0, static_cast<uint8_t>(w)};
-            return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
-        }
+        bottom = r + 1;
     }
-    // Rows outside [top, bottom) are outside the box, where nothing reads them.
-    for (int32_t r = d->top; r < d->bottom; ++r) spans[r] = tile_span{0, 0};
-    {
-        for (int32_t r = d->top; r < d->bottom; ++r) {
-            tile_span span = d->whole ? d->rows[0] : d->rows[r];
-            if (is_empty(span)) continue;
-            int32_t first = find_first(p, row_at(r), span.x0, span.x1);
-            if (first < span.x1) note(r, first, find_last(p, row_at(r), first, span.x1));
-        }
-        if (bottom < 0) return tile_box{0, 0, 0, 0};
+
+    tile_box box() const {
+        if (bottom == 0) return tile_box{0, 0, 0, 0};
+        return tile_box{static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(top),
+                        static_cast<uint8_t>(bottom)};
     }
-    return tile_box{static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(top),
-                    static_cast<uint8_t>(bottom + 1)};
+};
+
+// Records the cells of the busy tile d, computed whole, whose top left
+// cell is (x, y), that changed, and returns their box. Its first and last
+// changed rows are found from the top and from the bottom and the rows
+// between are taken whole, which costs a little more computing next time
+// and saves reading the tile, unless a row between them proves quiet:
+// then every row is looked at.
+tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
+                                 tile_changes* c) {
+    const int32_t width = p->info->space_width;
+    auto row_at = [&](int32_t r) { return static_cast<ptrdiff_t>(y + r) * width + x; };
+    const int32_t w = d->width;
+    int32_t r = 0;
+    while (r < h && find_first(p, row_at(r), 0, w) == w) ++r;
+    if (r == h) return tile_box{0, 0, 0, 0};
+    int32_t s = h - 1;
+    while (s > r && find_first(p, row_at(s), 0, w) == w) --s;
+    // The rows outside [r, s] did not change: their masks say so, since
+    // the next step reads every row's mask of a changed tile.
+    for (int32_t k = 0; k < r; ++k) c->clear(k);
+    for (int32_t k = s + 1; k < h; ++k) c->clear(k);
+    // A busy field changes in every row. Where one of three rows
+    // between the first and the last did not change (settled debris
+    // around a few blinkers), the rows are looked at one by one, so
+    // that the tile is not computed whole again for ever.
+    if (!has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
+        const uint64_t all = mask_of_columns(0, w);
+        for (int32_t k = r; k <= s; ++k) {
+            c->spans[k] = tile_span{0, static_cast<uint8_t>(w)};
+            c->masks[k] = all;
+        }
+        return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
+    }
+    for (int32_t k = r; k <= s; ++k) {
+        const uint64_t m = find_changed_cells(p, row_at(k), 0, w);
+        if (m == 0) {
+            c->clear(k);
+            continue;
+        }
+        c->note(k, __builtin_ctzll(m), 64 - __builtin_clzll(m), m);
+    }
+    return c->box();
 }
 
-// Computes the rows [y0, y1) and cells [x0, x1) of them in the next plane.
-void compute_span(const step_pass* p, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-    byte_band band{p->current, p->next, p->info->space_width, p->info->space_height, y0, y1,
-                   p->memory->rule_bytes};
-    compute_byte_span(&band, x0, x1, x1 - x0 > NARROW_SPAN_CELLS ? p->path : STEP_PATH_PORTABLE);
+// Computes the dirty cells of the tile d that is not busy, whose top left
+// cell is (x, y), records those that changed, and returns their box. A
+// row with many dirty cells goes to a row loop over the columns from its
+// first to its last and is then read back to find its changes; the
+// others are computed cell by cell, and their changes found as they are.
+tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
+                             tile_changes* c) {
+    const int32_t width = p->info->space_width;
+    const int32_t height = p->info->space_height;
+    const uint8_t* table = p->memory->rule_bytes;
+    // The first and the last column of the space take their neighbours
+    // across the torus's edge, with the tests of the wrap; the cells
+    // between need none.
+    uint64_t edges = 0;
+    if (x == 0) edges |= 1;
+    if (width - 1 - x < 64) edges |= uint64_t{1} << (width - 1 - x);
+    const cell_state* first_row = p->current + static_cast<ptrdiff_t>(y) * width + x;
+    for (int32_t r = 0; r < h; ++r) c->clear(r);
+    for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
+        const int32_t r = __builtin_ctz(rows);
+        const uint64_t dirty = d->rows[r];
+        const int32_t a = __builtin_ctzll(dirty);
+        const int32_t b = 64 - __builtin_clzll(dirty);
+        if (b - a > NARROW_SPAN_CELLS && count_bits(dirty) > NARROW_SPAN_CELLS) {
+            compute_span(p, x + a, x + b, y + r, y + r + 1);
+            const uint64_t m = find_changed_cells(p, static_cast<ptrdiff_t>(y + r) * width + x, a, b);
+            if (m != 0) c->note(r, __builtin_ctzll(m), 64 - __builtin_clzll(m), m);
+            continue;
+        }
+        tile_row_cells cells;
+        cells.row = first_row + static_cast<ptrdiff_t>(r) * width;
+        cells.above = y + r == 0 ? cells.row + static_cast<ptrdiff_t>(height - 1) * width : cells.row - width;
+        cells.below = y + r == height - 1 ? cells.row - static_cast<ptrdiff_t>(height - 1) * width : cells.row + width;
+        cells.out = p->next + (cells.row - p->current);
+        uint64_t changed = compute_dirty_cells(cells, table, dirty & ~edges);
+        if ((dirty & edges) != 0) changed |= compute_edge_cells(p, cells, x, dirty & edges);
+        if (changed != 0) c->note(r, __builtin_ctzll(changed), 64 - __builtin_clzll(changed), changed);
+    }
+    return c->box();
 }
 
-// Computes the dirty cells of the count tiles from tile column first of
-// tile row ty: busy tiles next to each other as one span over the whole
-// tile row, the others row by row, rows with the same span together.
-void compute_dirty_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t count, const dirty_tile* dirty) {
+// Asks the processor for the cells that computing the dirty rows of the
+// tile d, whose top left cell is (x, y), reads and writes: the rows of a
+// plane too large for the nearer caches come from far, and scattered
+// cells one after another would wait for each in turn. Asked for a tile
+// row's worth of tiles at once, they come together. Inlined by force: the
+// compiler takes a function that only asks for cells for one without
+// effects, and drops its calls.
+[[gnu::always_inline]] inline void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, const dirty_tile* d) {
+    const int32_t width = p->info->space_width;
+    const int32_t height = p->info->space_height;
+    for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
+        const int32_t r = __builtin_ctz(rows);
+        const uint64_t dirty = d->rows[r];
+        const ptrdiff_t c = x + __builtin_ctzll(dirty);
+        const ptrdiff_t row = static_cast<ptrdiff_t>(y + r) * width;
+        __builtin_prefetch(p->current + row + c);
+        __builtin_prefetch(p->current + static_cast<ptrdiff_t>(wrap_before(y + r, height)) * width + c);
+        __builtin_prefetch(p->current + static_cast<ptrdiff_t>(wrap_after(y + r, height)) * width + c);
+        __builtin_prefetch(p->next + row + c, 1);
+    }
+}
+
+// Computes the busy tiles among the count tiles from tile column first of
+// tile row ty: those next to each other as one span over the whole tile
+// row. The other tiles are computed as their changes are found.
+void compute_busy_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t count, const dirty_tile* dirty) {
     const int32_t y = begin_of_tile_row(ty);
     const int32_t h = end_of_tile_row(ty, p->info->space_height) - y;
     for (int32_t i = 0; i < count; ++i) {
-        const dirty_tile& d = dirty[i];
-        if (d.cells == 0) continue;
-        const int32_t x = (first + i) * TILE_WIDTH;
-        if (d.whole) {
-            int32_t j = i;
-            while (j + 1 < count && dirty[j + 1].whole) ++j;
-            compute_span(p, x, end_of_tile_column(first + j, p->info->space_width), y, y + h);
-            i = j;
-            continue;
-        }
-        for (int32_t r = d.top; r < d.bottom; ++r) {
-            tile_span span = d.rows[r];
-            if (is_empty(span)) continue;
-            int32_t end = r + 1;
-            while (end < d.bottom && d.rows[end].x0 == span.x0 && d.rows[end].x1 == span.x1) ++end;
-            compute_span(p, x + span.x0, x + span.x1, y + r, y + end);
-            r = end - 1;
-        }
+        if (!dirty[i].whole) continue;
+        int32_t j = i;
+        while (j + 1 < count && dirty[j + 1].whole) ++j;
+        compute_span(p, (first + i) * TILE_WIDTH, end_of_tile_column(first + j, p->info->space_width), y, y + h);
+        i = j;
     }
 }
 
@@ -369,9 +491,11 @@ void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* r
                       memory->boxes[last],
                       memory->spans[last],
                       memory->row_changes[last],
+                      memory->masks[last],
                       memory->boxes[last ^ 1],
                       memory->spans[last ^ 1],
-                      memory->row_changes[last ^ 1]};
+                      memory->row_changes[last ^ 1],
+                      memory->masks[last ^ 1]};
 }
 
 int32_t compute_tile_row(const step_pass* p, int32_t ty) {
@@ -381,19 +505,23 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
         return 0;
     }
     const size_t row = static_cast<size_t>(ty) * p->memory->tiles_across;
+    const int32_t y = begin_of_tile_row(ty);
     const int32_t h = tile_height(p, ty);
     tile_row_changes changes{0, hi, lo};
     for (int32_t first = lo; first <= hi; first += SEGMENT_TILES) {
         int32_t count = hi + 1 - first < SEGMENT_TILES ? hi + 1 - first : SEGMENT_TILES;
         dirty_tile dirty[SEGMENT_TILES];
         for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
-        compute_dirty_tiles(p, ty, first, count, dirty);
         for (int32_t i = 0; i < count; ++i) {
-            int32_t tx = first + i;
-            tile_box box = dirty[i].cells == 0
-                               ? tile_box{0, 0, 0, 0}
-                               : find_changed_spans(p, tx * TILE_WIDTH, begin_of_tile_row(ty), h, &dirty[i],
-                                                    p->spans + (row + tx) * TILE_HEIGHT);
+            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, &dirty[i]);
+        }
+        compute_busy_tiles(p, ty, first, count, dirty);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t tx = first + i;
+            tile_changes c{p->spans + (row + tx) * TILE_HEIGHT, p->masks + (row + tx) * TILE_HEIGHT};
+            tile_box box = dirty[i].cells == 0 ? tile_box{0, 0, 0, 0}
+                           : dirty[i].whole    ? find_whole_tile_changes(p, tx * TILE_WIDTH, y, h, &dirty[i], &c)
+                                               : compute_sparse_tile(p, tx * TILE_WIDTH, y, h, &dirty[i], &c);
             p->boxes[row + tx] = box;
             p->memory->changed[row + tx] = !is_empty(box);
             if (is_empty(box)) continue;

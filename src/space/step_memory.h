@@ -50,6 +50,14 @@ struct tile_row_changes {
 // columns. A cell outside every span has the same state in both planes.
 // Boxes and spans may hold unchanged cells too (a busy tile's rows are
 // taken whole), never miss a changed one.
+//
+// The step's own, finer record: masks[parity][tile * TILE_HEIGHT + row],
+// a bit a cell of the row (bit x for column x of the tile), holds the
+// cells that changed, or all of the row's span where a busy tile's row was
+// taken whole; valid for every row of a changed tile (0 where a row did
+// not change), so that the next step reads them without the box. Two
+// changes far apart in one row of a tile leave the cells between them
+// out, where a span would hold them all.
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
     int32_t tiles_down;
@@ -60,6 +68,7 @@ struct step_memory {
     uint8_t* changed;        // per tile: a cell of it changed in the last step
     tile_box* boxes[2];      // per tile: the box of its changed cells, this step's and the last
     tile_span* spans[2];     // per tile, TILE_HEIGHT rows each: the changed cells of each row
+    uint64_t* masks[2];      // per tile, TILE_HEIGHT rows each: the same, a bit a cell (the step's)
     tile_row_changes* row_changes[2];  // per tile row: which of its tiles changed, as the boxes
     int32_t* dirty_columns;  // scratch of tiles_across entries, for the display's lists of tiles
 };

@@ -26,9 +26,11 @@ struct step_pass {
     const tile_box* last_boxes;  // the boxes and row counts of the last step
     const tile_span* last_spans;
     const tile_row_changes* last_rows;
+    const uint64_t* last_masks;
     tile_box* boxes;             // this step's
     tile_span* spans;
     tile_row_changes* rows;
+    uint64_t* masks;
 };
 
 // Called by the first step after the memory was set up or forgotten, and

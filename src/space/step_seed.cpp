@@ -51,7 +51,8 @@ int32_t find_last_nonzero(const cell_state* row, int32_t count) {
 // Records the nonzero cells of tile row ty as changes: for each of its
 // rows, the columns from its first nonzero cell to its last, cut at the
 // tile edges (a span may hold cells that are 0; it never misses one that
-// is not). Returns the changed tiles.
+// is not), and the same columns in the row's mask. Returns the changed
+// tiles.
 int32_t seed_tile_row(const cell_space* info, const cell_state* plane, step_memory* memory, int32_t ty) {
     const int32_t width = info->space_width;
     const int32_t across = memory->tiles_across;
@@ -59,6 +60,7 @@ int32_t seed_tile_row(const cell_space* info, const cell_state* plane, step_memo
     const int32_t h = end_of_tile_row(ty, info->space_height) - y0;
     tile_box* boxes = memory->boxes[memory->parity] + static_cast<size_t>(ty) * across;
     tile_span* spans = memory->spans[memory->parity] + static_cast<size_t>(ty) * across * TILE_HEIGHT;
+    uint64_t* masks = memory->masks[memory->parity] + static_cast<size_t>(ty) * across * TILE_HEIGHT;
     tile_row_changes changes{0, across, -1};
     for (int32_t r = 0; r < h; ++r) {
         const cell_state* row = plane + static_cast<ptrdiff_t>(y0 + r) * width;
@@ -69,7 +71,10 @@ int32_t seed_tile_row(const cell_space* info, const cell_state* plane, step_memo
             tile_box& box = boxes[tx];
             tile_span* own = spans + static_cast<size_t>(tx) * TILE_HEIGHT;
             if (box.x0 >= box.x1) {  // the tile's first change: its rows start empty
-                for (int32_t k = 0; k < TILE_HEIGHT; ++k) own[k] = tile_span{0, 0};
+                for (int32_t k = 0; k < TILE_HEIGHT; ++k) {
+                    own[k] = tile_span{0, 0};
+                    masks[static_cast<size_t>(tx) * TILE_HEIGHT + k] = 0;
+                }
                 box = tile_box{TILE_WIDTH, 0, static_cast<uint8_t>(r), 0};
                 changes.count += 1;
                 changes.first = tx < changes.first ? tx : changes.first;
@@ -80,6 +85,7 @@ int32_t seed_tile_row(const cell_space* info, const cell_state* plane, step_memo
             int32_t a = (x0 > left ? x0 : left) - left;
             int32_t b = (x1 < end_of_tile_column(tx, width) ? x1 : end_of_tile_column(tx, width)) - left;
             own[r] = tile_span{static_cast<uint8_t>(a), static_cast<uint8_t>(b)};
+            masks[static_cast<size_t>(tx) * TILE_HEIGHT + r] = mask_of_columns(a, b);
             box.x0 = static_cast<uint8_t>(a < box.x0 ? a : box.x0);
             box.x1 = static_cast<uint8_t>(b > box.x1 ? b : box.x1);
             box.y1 = static_cast<uint8_t>(r + 1);

@@ -19,6 +19,15 @@
 constexpr int32_t TILE_WIDTH = 64;
 constexpr int32_t TILE_HEIGHT = 16;
 
+// The step's masks (step_memory.h) hold a row of a tile in 64 bits.
+static_assert(TILE_WIDTH <= 64, "a row of a tile must fit a mask");
+
+// The mask of the columns [a, b) of a row of a tile (0 <= a <= b <=
+// TILE_WIDTH): bit x for column x.
+constexpr uint64_t mask_of_columns(int32_t a, int32_t b) {
+    return a >= b ? 0 : (~uint64_t{0} >> (64 - (b - a))) << a;
+}
+
 // The number of tiles that cells cells make, the last one partial.
 constexpr int32_t count_tiles(int32_t cells, int32_t tile_size) {
     return cells / tile_size + (cells % tile_size != 0);
