@@ -38,4 +38,4 @@ void BM_byte_step_random(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_byte_step_random)->ArgsProduct({{1000, 4096}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_byte_step_random)->ArgsProduct({{1000, 4096, 8192}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);

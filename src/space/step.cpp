@@ -21,6 +21,7 @@
 // Every tile row is one piece of work (step_pass.h), which lets the step
 // team share a generation among threads; start reading at
 // compute_generation_on_path.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,8 +37,11 @@
 namespace {
 
 // The tiles of a tile row handled as one piece: their dirty boxes are
-// kept on the stack between computing and looking for changes.
-constexpr int32_t SEGMENT_TILES = 64;
+// kept on the stack between computing and looking for changes. Wide
+// enough for a row of 8192 cells, so that the busy tiles of a dense field
+// make one span a tile row, each of its rows one call of a row loop and
+// one stream of the memory.
+constexpr int32_t SEGMENT_TILES = 128;
 
 // Spans of at most this many cells are compared here, cell by cell, and
 // computed by the portable loop: the vector loops' set-up costs more than
@@ -343,6 +347,23 @@ struct tile_changes {
     }
 };
 
+// Records the rows [r, s) of a tile w cells wide as changed in every
+// cell, the record of a busy tile's rows taken whole. Written as words:
+// built from a span in memory, the compiler makes the vector of spans
+// through the stack, and every tile of a dense field waited for the
+// load.
+void take_rows_whole(tile_changes* c, int32_t r, int32_t s, int32_t w) {
+    static_assert(sizeof(tile_span) == 2, "a span is two bytes");
+    // x0 = 0 and x1 = w in the order of their bytes, made in a register.
+    const uint16_t span = std::endian::native == std::endian::little ? static_cast<uint16_t>(w << 8)
+                                                                     : static_cast<uint16_t>(w);
+    const uint64_t all = mask_of_columns(0, w);
+    for (int32_t k = r; k < s; ++k) {
+        std::memcpy(c->spans + k, &span, sizeof span);
+        c->masks[k] = all;
+    }
+}
+
 // Records the cells of the busy tile d, computed whole, whose top left
 // cell is (x, y), that changed, and returns their box. Its first and last
 // changed rows are found from the top and from the bottom and the rows
@@ -368,11 +389,7 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     // around a few blinkers), the rows are looked at one by one, so
     // that the tile is not computed whole again for ever.
     if (!has_quiet_row(r, s, [&](int32_t k) { return find_first(p, row_at(k), 0, w) == w; })) {
-        const uint64_t all = mask_of_columns(0, w);
-        for (int32_t k = r; k <= s; ++k) {
-            c->spans[k] = tile_span{0, static_cast<uint8_t>(w)};
-            c->masks[k] = all;
-        }
+        take_rows_whole(c, r, s + 1, w);
         return tile_box{0, static_cast<uint8_t>(w), static_cast<uint8_t>(r), static_cast<uint8_t>(s + 1)};
     }
     for (int32_t k = r; k <= s; ++k) {
