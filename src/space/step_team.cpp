@@ -7,6 +7,7 @@
 #include "space/step_team.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -25,6 +26,13 @@ constexpr int32_t SPIN_ROUNDS = 4000;
 // What one thread found in a round, on a cache line of its own.
 struct alignas(64) thread_slot {
     int64_t changed_tiles;
+};
+
+// The tile rows [next, end) of one band of a generation not yet taken, on
+// a cache line of its own.
+struct alignas(64) row_band {
+    std::atomic<int32_t> next{0};
+    int32_t end = 0;
 };
 
 // Tells the processor that this thread is spinning, so that the core
@@ -59,7 +67,7 @@ struct step_team {
     void (*work)(step_team* team, int32_t thread) = nullptr;
     int32_t stopping = 0;
     step_pass pass{};
-    int32_t row_run = 1;  // tile rows a piece of a generation
+    std::unique_ptr<row_band[]> bands;  // a band of tile rows a thread, thread t's first
     ring_bands rings{};
     // A front end's pieces (run_pieces_on_team).
     int32_t pieces = 0;
@@ -93,19 +101,20 @@ void run_round(step_team* team, void (*work)(step_team*, int32_t)) {
     for (int32_t left; (left = team->busy.load(std::memory_order_acquire)) != 0;) wait_while(team->busy, left);
 }
 
-// A share of a generation: runs of neighbouring tile rows from the shared
-// counter, about ROW_RUNS_A_THREAD a thread, so that a thread reads the
-// rows at the edge of a tile row while they are still in its caches, and
-// a thread slowed down by others on its core is waited for little.
-constexpr int32_t ROW_RUNS_A_THREAD = 4;
-
+// A share of a generation: the tile rows of the thread's own band, the
+// same band every generation, so that a thread reads the rows at the
+// edges of its tile rows while they are still in its caches, and the
+// rows of a space that fits the caches stay in the same core's from one
+// generation to the next; then the rows left in the bands after it, a
+// tile row at a time, so that a thread slowed down by others on its core
+// is waited for little.
 void compute_rows(step_team* team, int32_t thread) {
     int64_t changed = 0;
-    const int32_t down = team->pass.memory->tiles_down;
-    const int32_t run = team->row_run;
-    for (int32_t piece; (piece = team->next_piece.fetch_add(1, std::memory_order_relaxed)) * run < down;) {
-        int32_t end = (piece + 1) * run < down ? (piece + 1) * run : down;
-        for (int32_t ty = piece * run; ty < end; ++ty) changed += compute_tile_row(&team->pass, ty);
+    for (int32_t k = 0; k < team->threads; ++k) {
+        row_band& band = team->bands[(thread + k) % team->threads];
+        for (int32_t ty; (ty = band.next.fetch_add(1, std::memory_order_relaxed)) < band.end;) {
+            changed += compute_tile_row(&team->pass, ty);
+        }
     }
     team->slots[thread].changed_tiles = changed;
 }
@@ -150,6 +159,7 @@ step_team* start_step_team(int32_t threads, engine_error* error) {
     team->threads = threads;
     try {
         team->slots.resize(static_cast<size_t>(threads));
+        team->bands.reset(new row_band[static_cast<size_t>(threads)]);
         team->workers.reserve(static_cast<size_t>(threads - 1));
         for (int32_t thread = 1; thread < threads; ++thread) team->workers.emplace_back(work_rounds, team, thread);
     } catch (const std::system_error&) {
@@ -189,8 +199,11 @@ void compute_generation_on_team_path(const cell_space* info, cell_state* cells, 
         return;
     }
     begin_step_pass(info, cells, rule_table, memory, path, &team->pass);
-    int32_t run = memory->tiles_down / (team->threads * ROW_RUNS_A_THREAD);
-    team->row_run = run < 1 ? 1 : run;
+    const int32_t down = memory->tiles_down;
+    for (int32_t t = 0; t < team->threads; ++t) {
+        team->bands[t].next.store(static_cast<int32_t>(int64_t{down} * t / team->threads), std::memory_order_relaxed);
+        team->bands[t].end = static_cast<int32_t>(int64_t{down} * (t + 1) / team->threads);
+    }
     run_round(team, compute_rows);
     int64_t changed_tiles = 0;
     for (const thread_slot& slot : team->slots) changed_tiles += slot.changed_tiles;

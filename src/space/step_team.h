@@ -1,6 +1,7 @@
-// A team of threads that computes a generation together: runs of
-// neighbouring tile rows of the space (a step pass, step_pass.h) or bands
-// of ring marks are handed out to the threads as they ask for work, and
+// A team of threads that computes a generation together: bands of
+// neighbouring tile rows of the space (a step pass, step_pass.h), a band
+// a thread and taken over by the others when it is slow, or bands of ring
+// marks handed out to the threads as they ask for work; and
 // every thread count gives exactly the same planes, tile flags, boxes,
 // spans and ring marks as one thread. The team is started once, before the first generation, and
 // its threads wait between generations; nothing is allocated per
