@@ -364,6 +364,25 @@ void take_rows_whole(tile_changes* c, int32_t r, int32_t s, int32_t w) {
     }
 }
 
+// Whether each of the rows that find_whole_tile_changes looks at first
+// (the first and last of the tile, h rows of w cells at offset tile, and
+// the three between that has_quiet_row tests) changed in its first eight
+// cells: the common case of a busy tile of a dense field, which then is
+// taken whole. The ten words are all loaded before any test, so that
+// their loads, of rows that have left the nearest cache, overlap.
+bool changes_in_sampled_rows(const step_pass* p, ptrdiff_t tile, int32_t width, int32_t w, int32_t h) {
+    if (w < 8 || h < 3) return false;
+    const int32_t s = h - 1;
+    bool all = true;
+    for (int32_t k : {0, s / 4, s / 2, 3 * s / 4, s}) {
+        uint64_t u, v;
+        std::memcpy(&u, p->current + tile + static_cast<ptrdiff_t>(k) * width, sizeof u);
+        std::memcpy(&v, p->next + tile + static_cast<ptrdiff_t>(k) * width, sizeof v);
+        all &= u != v;
+    }
+    return all;
+}
+
 // Records the cells of the busy tile d, computed whole, whose top left
 // cell is (x, y), that changed, and returns their box. Its first and last
 // changed rows are found from the top and from the bottom and the rows
@@ -375,6 +394,10 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     const int32_t width = p->info->space_width;
     auto row_at = [&](int32_t r) { return static_cast<ptrdiff_t>(y + r) * width + x; };
     const int32_t w = d->width;
+    if (changes_in_sampled_rows(p, row_at(0), width, w, h)) {
+        take_rows_whole(c, 0, h, w);
+        return tile_box{0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h)};
+    }
     int32_t r = 0;
     while (r < h && find_first(p, row_at(r), 0, w) == w) ++r;
     if (r == h) return tile_box{0, 0, 0, 0};
