@@ -388,7 +388,9 @@ bool changes_in_sampled_rows(const step_pass* p, ptrdiff_t tile, int32_t width, 
 // changed rows are found from the top and from the bottom and the rows
 // between are taken whole, which costs a little more computing next time
 // and saves reading the tile, unless a row between them proves quiet:
-// then every row is looked at.
+// then every row is looked at. When the rows it would look at first all
+// changed at their start (changes_in_sampled_rows), the tile is taken
+// whole at once, the same record as those tests give.
 tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
                                  tile_changes* c) {
     const int32_t width = p->info->space_width;
