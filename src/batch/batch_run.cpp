@@ -118,7 +118,6 @@ void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
         set_up_picture_rows(run->space, options->cell_pixels, options->label, &run->picture);
     }
     const size_t plane = static_cast<size_t>(run->space->space_width) * run->space->space_height;
-    if (options->rings || run->census_stream != nullptr) run->ring_groups.assign(plane, 0);
     if (run->census_stream != nullptr) run->ring_sizes.assign(plane, 0);
     if (run->stats_stream != nullptr && !progress->resumed) {
         write_stats_header(run->stats_stream, options->rings, run->cycles);
@@ -150,14 +149,17 @@ void write_sample_files(batch_run* run, int64_t generation) {
 
 // The ring marks of the current generation, and their groups: counted
 // into the sample's counts, and with --census by size into run->census.
+// The groups take the marks' second plane, which holds only a copy of the
+// marks for a screen: the batch tool has none, and a W x H scratch fewer
+// is 4 bytes a cell less with --rings.
 void count_sample_rings(batch_run* run) {
     cell_space* space = run->space;
     compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
+    int32_t* groups = space->ring_marks + static_cast<size_t>(space->space_width) * space->space_height;
     const ring_group_count rings =
         run->census_stream != nullptr
-            ? count_ring_census(space, space->ring_marks, run->ring_groups.data(), run->ring_sizes.data(),
-                                &run->census)
-            : count_ring_groups(space, space->ring_marks, run->ring_groups.data());
+            ? count_ring_census(space, space->ring_marks, groups, run->ring_sizes.data(), &run->census)
+            : count_ring_groups(space, space->ring_marks, groups);
     run->counts.rings = rings.groups;
     run->counts.ring_cells = rings.cells;
 }
