@@ -43,10 +43,22 @@ pid_t start_batch_tool(const std::vector<std::string>& args, const std::string& 
     _exit(127);
 }
 
-// Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> read_folder(const scratch_folder& folder) {
+// Whether name is the temporary name a save takes for an instant before
+// its rename ("NAME.saveXXXXXX.tmp"): the one thing a SIGKILL landing in
+// that instant leaves, which no resume can tell from a file of the user's.
+bool is_save_temporary(const std::string& name) {
+    const size_t suffix = std::string(".saveXXXXXX.tmp").size();
+    return name.size() > suffix && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+           name.compare(name.size() - suffix, 5, ".save") == 0;
+}
+
+// Every file of a folder by name, with its bytes; with skip_temporaries
+// the temporary names of saves are left out.
+std::map<std::string, std::string> read_folder(const scratch_folder& folder, bool skip_temporaries = false) {
     std::map<std::string, std::string> files;
-    for (const std::string& name : folder.list()) files[name] = read_file(folder.file(name));
+    for (const std::string& name : folder.list()) {
+        if (!(skip_temporaries && is_save_temporary(name))) files[name] = read_file(folder.file(name));
+    }
     return files;
 }
 
@@ -111,7 +123,9 @@ TEST(BatchCheckpoint, AKilledAndResumedRunWritesTheFilesOfAnUninterruptedOne) {
         result = run_with_kills(args, stopped, c.points);
         ASSERT_EQ(result.exit_status, 0) << c.movie << "\n" << result.error;
         EXPECT_EQ(result.error, "") << c.movie;
-        const auto resumed = read_folder(stopped);
+        bool killed = false;
+        for (const kill_point& point : c.points) killed = killed || point.signal_number == SIGKILL;
+        const auto resumed = read_folder(stopped, killed);
         ASSERT_EQ(resumed.size(), expected.size()) << c.movie << ": the checkpoint and nothing else goes";
         for (const auto& [name, bytes] : expected) {
             auto found = resumed.find(name);
