@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,10 +43,22 @@ pid_t start_batch_tool(const std::vector<std::string>& args, const std::string& 
     _exit(127);
 }
 
-// Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> read_folder(const scratch_folder& folder) {
+// Whether name is the temporary name a save takes for an instant before
+// its rename ("NAME.saveXXXXXX.tmp"): the one thing a SIGKILL landing in
+// that instant leaves, which no resume can tell from a file of the user's.
+bool is_save_temporary(const std::string& name) {
+    const size_t suffix = std::string(".saveXXXXXX.tmp").size();
+    return name.size() > suffix && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+           name.compare(name.size() - suffix, 5, ".save") == 0;
+}
+
+// Every file of a folder by name, with its bytes; with skip_temporaries
+// the temporary names of saves are left out.
+std::map<std::string, std::string> read_folder(const scratch_folder& folder, bool skip_temporaries = false) {
     std::map<std::string, std::string> files;
-    for (const std::string& name : folder.list()) files[name] = read_file(folder.file(name));
+    for (const std::string& name : folder.list()) {
+        if (!(skip_temporaries && is_save_temporary(name))) files[name] = read_file(folder.file(name));
+    }
     return files;
 }
 
@@ -109,7 +123,9 @@ TEST(BatchCheckpoint, AKilledAndResumedRunWritesTheFilesOfAnUninterruptedOne) {
         result = run_with_kills(args, stopped, c.points);
         ASSERT_EQ(result.exit_status, 0) << c.movie << "\n" << result.error;
         EXPECT_EQ(result.error, "") << c.movie;
-        const auto resumed = read_folder(stopped);
+        bool killed = false;
+        for (const kill_point& point : c.points) killed = killed || point.signal_number == SIGKILL;
+        const auto resumed = read_folder(stopped, killed);
         ASSERT_EQ(resumed.size(), expected.size()) << c.movie << ": the checkpoint and nothing else goes";
         for (const auto& [name, bytes] : expected) {
             auto found = resumed.find(name);
@@ -117,6 +133,70 @@ TEST(BatchCheckpoint, AKilledAndResumedRunWritesTheFilesOfAnUninterruptedOne) {
             EXPECT_TRUE(found->second == bytes) << c.movie << ": " << name << " differs";
         }
     }
+}
+
+// A short run with statistics, plot and movie, and with checkpointed the
+// options of a checkpoint at generation 200 of its 300.
+std::vector<std::string> make_finishing_run(bool checkpointed) {
+    std::vector<std::string> args = {"-r", example_file("rulekess"), "--random", "0.3", "--seed", "5", "-s",
+                                     "60x40", "-n", "300", "--every", "10", "--stats", "s.csv", "--plot",
+                                     "plot.png", "--movie", "m.gif", "-q"};
+    if (checkpointed) {
+        args.insert(args.end(), {"--checkpoint", "run.ckpt", "--checkpoint-every", "100", "--resume"});
+    }
+    return args;
+}
+
+// The files of the finishing run when it is never stopped.
+std::map<std::string, std::string> read_finished_run() {
+    scratch_folder whole;
+    program_result result = run_batch_tool(make_finishing_run(false), whole.path);
+    EXPECT_EQ(result.exit_status, 0) << result.error;
+    return read_folder(whole);
+}
+
+// A run killed at each step of putting its files under their names, with
+// a checkpoint of an earlier generation on the disk, is resumed to the
+// files of an uninterrupted run: a checkpoint never outlives the
+// statistics' NAME.partial or the frames it counts (a resume would then
+// find them missing), and the one left is always usable.
+TEST(BatchCheckpoint, ARunKilledAsItNamesItsFilesIsResumed) {
+    const auto expected = read_finished_run();
+    const std::vector<std::string> checkpointed = make_finishing_run(true);
+    program_result result;
+    // After each step the kill lands on: the name it made or removed.
+    for (const char* step : {"plot.png", "m.gif", "run.ckpt", "run.ckpt.frames", "s.csv"}) {
+        scratch_folder folder;
+        std::vector<std::pair<std::string, std::string>> environment = get_batch_environment();
+        environment.push_back({"LD_PRELOAD", KESSARIN_KILL_AFTER_CALL});
+        environment.push_back({"KESSARIN_KILL_AFTER", step});
+#ifdef KESSARIN_SANITIZED
+        environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});  // the runtime is not first
+#endif
+        result = run_binary(KESSARIN_BATCH_BINARY, checkpointed, "", environment, folder.path);
+        ASSERT_EQ(result.exit_status, 128 + SIGKILL) << step << " was never reached\n" << result.error;
+        result = run_batch_tool(checkpointed, folder.path);
+        EXPECT_EQ(result.exit_status, 0) << step;
+        EXPECT_EQ(result.error, "") << step;
+        EXPECT_TRUE(read_folder(folder) == expected) << "killed after " << step << ", the files differ";
+    }
+}
+
+// A checkpointed run whose plot cannot be written at the end keeps the
+// checkpoint and what it counts: once the plot can be written, a resume
+// gives the files of an uninterrupted run.
+TEST(BatchCheckpoint, ARunWhosePlotFailedIsResumedOnceItCanBeWritten) {
+    const auto expected = read_finished_run();
+    scratch_folder folder;
+    std::filesystem::create_directory(folder.file("plot.png"));
+    program_result result = run_batch_tool(make_finishing_run(true), folder.path);
+    ASSERT_EQ(result.exit_status, 1) << result.error;
+    EXPECT_EQ(result.error, "File \"plot.png\" cannot be opened: Is a directory.\n");
+    std::filesystem::remove(folder.file("plot.png"));
+    result = run_batch_tool(make_finishing_run(true), folder.path);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(read_folder(folder) == expected) << "the files differ";
 }
 
 // The small run of these tests, of generations generations.
@@ -134,9 +214,12 @@ program_result run_small(const scratch_folder& folder, const char* generations, 
     return run_batch_tool(args, folder.path);
 }
 
-// A checkpoint left by a run killed by a signal.
-void leave_checkpoint(const scratch_folder& folder) {
-    pid_t child = start_batch_tool(make_small_run("100000000"), folder.path);
+// A checkpoint left by a run killed by a signal, the small run with extra
+// options.
+void leave_checkpoint(const scratch_folder& folder, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = make_small_run("100000000");
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid_t child = start_batch_tool(args, folder.path);
     for (int wait = 0; wait < 30000 && !catches_signal(child, SIGTERM); ++wait) usleep(1000);
     usleep(100000);
     kill(child, SIGTERM);
@@ -183,6 +266,20 @@ TEST(BatchCheckpoint, ADamagedForeignOrMismatchedCheckpointIsRefused) {
         EXPECT_EQ(result.exit_status, c.status) << c.what;
         EXPECT_NE(result.error.find(c.message), std::string::npos) << c.what << ": " << result.error;
         EXPECT_FALSE(read_file(folder.file("s.csv.partial")).empty()) << c.what << ": the rows so far stay";
+    }
+}
+
+// A checkpoint whose statistics so far or frames are gone is refused with
+// a message naming the missing file, and nothing is made in its place.
+TEST(BatchCheckpoint, ACheckpointWhoseFilesAreMissingIsRefused) {
+    for (const char* missing : {"s.csv.partial", "c.ckpt.frames"}) {
+        scratch_folder folder;
+        leave_checkpoint(folder, {"--movie", "m.gif"});
+        ASSERT_EQ(std::remove(folder.file(missing).c_str()), 0) << missing;
+        program_result result = run_small(folder, "100000000", {"--movie", "m.gif"});
+        EXPECT_EQ(result.exit_status, 1) << missing;
+        EXPECT_EQ(result.error, "File \"" + std::string(missing) + "\" that the checkpoint goes on from is missing.\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.file(missing))) << missing;
     }
 }
 

@@ -3,9 +3,13 @@
 // loop, and the end.
 #include "batch/batch_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "batch/checkpoint.h"
@@ -21,6 +25,7 @@
 #include "space/random_fill.h"
 #include "space/ring_groups.h"
 #include "space/step_team.h"
+#include "system/file_sync.h"
 #include "system/removal_on_signal.h"
 #include "system/text_file.h"
 #include "terminal/console.h"
@@ -118,7 +123,6 @@ void prepare_outputs(batch_run* run, const checkpoint_progress* progress) {
         set_up_picture_rows(run->space, options->cell_pixels, options->label, &run->picture);
     }
     const size_t plane = static_cast<size_t>(run->space->space_width) * run->space->space_height;
-    if (options->rings || run->census_stream != nullptr) run->ring_groups.assign(plane, 0);
     if (run->census_stream != nullptr) run->ring_sizes.assign(plane, 0);
     if (run->stats_stream != nullptr && !progress->resumed) {
         write_stats_header(run->stats_stream, options->rings, run->cycles);
@@ -150,14 +154,17 @@ void write_sample_files(batch_run* run, int64_t generation) {
 
 // The ring marks of the current generation, and their groups: counted
 // into the sample's counts, and with --census by size into run->census.
+// The groups take the marks' second plane, which holds only a copy of the
+// marks for a screen: the batch tool has none, and a W x H scratch fewer
+// is 4 bytes a cell less with --rings.
 void count_sample_rings(batch_run* run) {
     cell_space* space = run->space;
     compute_ring_marks_on_team(space, space->cells, space->ring_marks, space->team);
+    int32_t* groups = space->ring_marks + static_cast<size_t>(space->space_width) * space->space_height;
     const ring_group_count rings =
         run->census_stream != nullptr
-            ? count_ring_census(space, space->ring_marks, run->ring_groups.data(), run->ring_sizes.data(),
-                                &run->census)
-            : count_ring_groups(space, space->ring_marks, run->ring_groups.data());
+            ? count_ring_census(space, space->ring_marks, groups, run->ring_sizes.data(), &run->census)
+            : count_ring_groups(space, space->ring_marks, groups);
     run->counts.rings = rings.groups;
     run->counts.ring_cells = rings.cells;
 }
@@ -216,10 +223,41 @@ void step_run(batch_run* run) {
 
 namespace {
 
+// Removes the checkpoint and puts its folder on the disk, so that after
+// a reboot too it is gone before anything it counts is renamed or removed.
+void remove_checkpoint(const std::string& checkpoint) {
+    if (std::remove(checkpoint.c_str()) != 0) return;
+    const std::string folder = std::filesystem::path(checkpoint).parent_path().string();
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    sync_folder(descriptor);
+    close(descriptor);
+}
+
+// The statistics and the census, complete, under their names.
+void name_tables(batch_run* run) {
+    if (run->stats.stream != nullptr && !finish_partial_file(&run->stats)) end_run(run);
+    if (run->census_file.stream != nullptr && !finish_partial_file(&run->census_file)) end_run(run);
+}
+
+// Called by finish_outputs with --checkpoint when every output is written
+// and on the disk, the statistics still in NAME.partial: the checkpoint
+// goes first, then the frames, then NAME.partial takes its name. So a
+// checkpoint is never on the disk without the NAME.partial and the frames
+// it counts, whether a kill lands here or a plot or movie failed before
+// (a kill after the checkpoint went leaves none, and a resume starts
+// afresh, to the same files).
+void end_checkpointed_run(batch_run* run) {
+    remove_checkpoint(run->options->checkpoint_file);
+    close_movie_frames(&run->frames, 1);
+    name_tables(run);
+}
+
 // What is left after the last generation: the statistics put under their
-// name, the plot drawn, the movie encoded, the checkpoint removed, the
-// last row where no output was asked for. A signal meanwhile is only
-// noted (with --checkpoint): the run is complete when it ends.
+// name (with --checkpoint only on the disk, and named last), the plot
+// drawn, the movie encoded, the checkpoint removed, the last row where no
+// output was asked for. A signal meanwhile is only noted (with
+// --checkpoint): the run is complete when it ends.
 void finish_outputs(batch_run* run) {
     clear_progress_bar(&run->bar);
     const batch_options* options = run->options;
@@ -228,20 +266,26 @@ void finish_outputs(batch_run* run) {
         write_message("Standard output cannot be written.\n");
         end_run(run);
     }
-    if (run->stats.stream != nullptr && !finish_partial_file(&run->stats)) end_run(run);
-    if (run->census_file.stream != nullptr && !finish_partial_file(&run->census_file)) end_run(run);
+    const int checkpointed = !options->checkpoint_file.empty();
+    // Without a checkpoint the tables take their names at once, so that a
+    // plot or movie that fails leaves them whole; with one they wait in
+    // NAME.partial beside it, for a resume.
+    if (checkpointed && run->stats.stream != nullptr && !sync_partial_file(&run->stats)) end_run(run);
+    if (!checkpointed) name_tables(run);
     if (!options->plot_file.empty()) {
         const plot_settings settings = {make_plot_title(options), options->plot_log,
                                         run->census_stream != nullptr ? &run->census_plot : nullptr};
         if (!draw_count_plot(&run->series, &settings, options->plot_file.c_str())) end_run(run);
     }
-    if (run->frames.descriptor >= 0) {
-        if (!encode_movie_frames(&run->frames, run->space, &run->picture, options->movie_file.c_str(), options->fps)) {
-            end_run(run);
-        }
+    if (run->frames.descriptor >= 0 &&
+        !encode_movie_frames(&run->frames, run->space, &run->picture, options->movie_file.c_str(), options->fps)) {
+        end_run(run);
+    }
+    if (checkpointed) {
+        end_checkpointed_run(run);
+    } else {
         close_movie_frames(&run->frames, 1);
     }
-    if (!options->checkpoint_file.empty()) std::remove(options->checkpoint_file.c_str());
     if (run->last_row_only) {
         write_stats_header(stdout, run->options->rings, run->cycles);
         write_stats_row(stdout, &run->counts, run->options->rings, run->cycles);

@@ -26,7 +26,6 @@
 struct batch_run {
     const batch_options* options;
     cell_space* space;                 // the engine's record, opened by run_batch
-    std::vector<int32_t> ring_groups;  // scratch of the ring count, W x H with --rings or --census
     std::vector<int32_t> ring_sizes;   // scratch of the census, W x H with --census
     std::vector<ring_census_entry> census;  // the last sample's, with --census
     picture_rows picture;

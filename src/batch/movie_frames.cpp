@@ -69,9 +69,14 @@ int open_movie_frames(movie_frames* frames, const std::string& name, const char*
     if (name.empty()) {
         frames->descriptor = open_scratch_file(movie_name);
     } else {
-        frames->descriptor = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (keep < 0 ? O_TRUNC : 0), 0600);
+        // A resumed store is never made: one that is missing is told as missing.
+        frames->descriptor = open(name.c_str(), O_RDWR | O_CLOEXEC | (keep < 0 ? O_CREAT | O_TRUNC : 0), 0600);
     }
     const std::string& shown = name.empty() ? frames->movie : name;
+    if (frames->descriptor < 0 && keep >= 0 && errno == ENOENT) {
+        write_message("File \"%s\" that the checkpoint goes on from is missing.\n", shown.c_str());
+        return 0;
+    }
     if (frames->descriptor < 0) return report(shown, errno);
     if (keep >= 0) {
         struct stat status;

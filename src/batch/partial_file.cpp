@@ -104,7 +104,8 @@ int open_partial_file(partial_file* file, const char* name, int64_t keep) {
         write_message("File \"%s\" cannot be opened: not a regular file.\n", file->name.c_str());
         return 0;
     }
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (keep < 0 ? O_TRUNC : 0);
+    // A resumed file is never made: one that is missing is told as missing.
+    const int flags = O_WRONLY | O_CLOEXEC | (keep < 0 ? O_CREAT | O_TRUNC : 0);
     file->descriptor = open(file->partial.c_str(), flags, 0666);
     if (file->descriptor < 0) {
         const int error = errno;

@@ -297,8 +297,9 @@ kessarin_status kessarin_rings(kessarin_space* space, int64_t* groups, int64_t* 
     if (status != KESSARIN_OK) return status;
     return run_library_call(&space->message, [&] {
         mark_rings(space);
-        space->ring_scratch.resize(count_plane_cells(space));
-        ring_group_count count = count_ring_groups(space->space, space->space->ring_marks, space->ring_scratch.data());
+        // The groups go into the second plane of the marks, a copy of the first.
+        int32_t* scratch = space->space->ring_marks + count_plane_cells(space);
+        ring_group_count count = count_ring_groups(space->space, space->space->ring_marks, scratch);
         *groups = count.groups;
         *cells = count.cells;
         return KESSARIN_OK;
