@@ -10,7 +10,7 @@
 #
 # The x86 kernels fall back to portable code by themselves under
 # emscripten (they are built for __x86_64__ only); the step's portable
-# loops over byte planes (src/space/byte_rows.cpp) are replaced by the
+# loops over byte planes (src/space/byte_rows_portable.cpp) are replaced by the
 # same functions in wasm's SIMD (web/wasm/byte_rows_simd.cpp), which give
 # the same states. make web-bench also builds the one-thread module with
 # the portable loops, to measure the two side by side:
@@ -29,7 +29,7 @@ EMXX := NODE_PATH=$(WEB_NODE_PATH) em++
 # The sources of the C interface's library, as CMakeLists.txt gathers them:
 # the engine's and the interface's.
 # The portable loops that web/wasm/*_simd.cpp replace.
-WEB_REPLACED := src/space/byte_rows.cpp
+WEB_REPLACED := src/space/byte_rows_portable.cpp
 WEB_ENGINE_SOURCES := $(filter-out $(WEB_REPLACED), \
     $(sort $(wildcard src/rules/*.cpp src/space/*.cpp src/images/*.cpp src/system/*.cpp src/capi/*.cpp))) \
     $(wildcard web/wasm/*.cpp)
@@ -120,22 +120,20 @@ $(WEB_DIR)/site-portable/kessarin.js: $(WEB_PORTABLE_OBJECTS) $(WEB_SITE)/kessar
 	@$(EMXX) $(WEB_LDFLAGS) $(filter %.o,$^) -o $@
 
 # The check of the byte loops: web/wasm/byte_rows_simd.cpp beside the
-# portable loops of src/space/byte_rows.cpp, which are compiled under
-# other names (reference_*, as the check declares them) so that the two
-# can be linked into one program; the x86 files are linked for the
-# fallbacks that byte_rows.cpp's own dispatch names.
+# portable loops of src/space/byte_rows_portable.cpp, which are compiled
+# under other names (reference_*, as the check declares them) so that the
+# two can be linked into one program; byte_rows.cpp for the dispatch, and
+# the x86 files for the fallbacks that the dispatch names.
 WEB_CHECK := $(WEB_DIR)/checks/byte_rows_check.js
 WEB_REFERENCE_NAMES := -Dcompute_byte_span_portable=reference_byte_span \
     -Dfind_first_byte_difference_portable=reference_first_difference \
     -Dfind_last_byte_difference_portable=reference_last_difference \
-    -Dcount_byte_states_portable=reference_count_states -Dchoose_step_path=reference_choose_step_path \
-    -Dcan_run_step_path=reference_can_run_step_path -Dcompute_byte_span=reference_compute_byte_span \
-    -Dfind_first_byte_difference=reference_find_first_byte_difference \
-    -Dfind_last_byte_difference=reference_find_last_byte_difference -Dcount_byte_states=reference_count_byte_states
+    -Dcount_byte_states_portable=reference_count_states
 WEB_CHECK_OBJECTS := $(WEB_DIR)/checks/byte_rows_check.o $(WEB_DIR)/checks/byte_rows_reference.o \
-    $(patsubst %.cpp,$(WEB_DIR)/st/%.o,web/wasm/byte_rows_simd.cpp src/space/byte_rows_avx2.cpp src/space/byte_rows_avx512.cpp)
+    $(patsubst %.cpp,$(WEB_DIR)/st/%.o,web/wasm/byte_rows_simd.cpp src/space/byte_rows.cpp \
+    src/space/byte_rows_avx2.cpp src/space/byte_rows_avx512.cpp)
 
-$(WEB_DIR)/checks/byte_rows_reference.o: src/space/byte_rows.cpp
+$(WEB_DIR)/checks/byte_rows_reference.o: src/space/byte_rows_portable.cpp
 	@mkdir -p $(dir $@)
 	@echo "em++ $< (as reference_*)"
 	@$(EMXX) $(WEB_CXXFLAGS) $(WEB_REFERENCE_NAMES) -c $< -o $@

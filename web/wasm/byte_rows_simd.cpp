@@ -1,13 +1,14 @@
 // The byte loops of the step for WebAssembly, in place of
-// src/space/byte_rows.cpp in the page's build (web/web.mk leaves that file
-// out): the same functions, the same states, in wasm's 128-bit SIMD
+// src/space/byte_rows_portable.cpp in the page's build (web/web.mk leaves
+// that file out): the same functions, the same states, in wasm's 128-bit SIMD
 // (simd128, which every current browser runs). The situations of sixteen
 // cells at a time are read from the rows in place as base-9 numbers in
 // 16-bit lanes (the largest, 59048, fits), a block of them goes through a
 // small buffer, and the look-ups are plain byte loads from the compact
 // table, as in the AVX2 loop; the first and last columns, whose neighbours
 // wrap, and stretches shorter than a chunk go one cell at a time. Under
-// emscripten no x86 path can run, so the dispatch always lands here.
+// emscripten no x86 path can run, so the dispatch of byte_rows.cpp always
+// lands here.
 // Start reading at compute_byte_span_portable.
 #include <wasm_simd128.h>
 
@@ -89,10 +90,6 @@ inline int64_t sum_of_bytes(v128_t v) {
 
 }  // namespace
 
-step_path choose_step_path() { return STEP_PATH_PORTABLE; }
-
-int can_run_step_path(step_path path) { return path == STEP_PATH_PORTABLE; }
-
 void compute_byte_span_portable(const byte_band* band, int32_t x0, int32_t x1) {
     const int32_t w = band->width;
     const int32_t h = band->height;
@@ -153,35 +150,5 @@ void count_byte_states_portable(const uint8_t* cells, int64_t count, int64_t cou
     }
     for (; i < count; ++i) {
         if (cells[i] < NUM_STATES) ++counts[cells[i]];
-    }
-}
-
-void compute_byte_span(const byte_band* band, int32_t x0, int32_t x1, step_path path) {
-    if (path == STEP_PATH_AVX512) {
-        compute_byte_span_avx512(band, x0, x1);
-    } else if (path == STEP_PATH_AVX2) {
-        compute_byte_span_avx2(band, x0, x1);
-    } else {
-        compute_byte_span_portable(band, x0, x1);
-    }
-}
-
-int32_t find_first_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, step_path path) {
-    if (path == STEP_PATH_AVX512) return find_first_byte_difference_avx512(a, b, count);
-    if (path == STEP_PATH_AVX2) return find_first_byte_difference_avx2(a, b, count);
-    return find_first_byte_difference_portable(a, b, count);
-}
-
-int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t count, step_path path) {
-    if (path == STEP_PATH_AVX512) return find_last_byte_difference_avx512(a, b, count);
-    if (path == STEP_PATH_AVX2) return find_last_byte_difference_avx2(a, b, count);
-    return find_last_byte_difference_portable(a, b, count);
-}
-
-void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], step_path path) {
-    if (path == STEP_PATH_PORTABLE) {
-        count_byte_states_portable(cells, count, counts);
-    } else {
-        count_byte_states_avx2(cells, count, counts);
     }
 }
