@@ -150,7 +150,7 @@ void display_all_cell(space_info* info, const cell_state* cells) {
     const int64_t size = static_cast<int64_t>(info->space_width) * info->space_height;
     const int32_t wanted = threads * REDRAW_BANDS_A_THREAD;
     redraw_job job{info, cells + info->space->current_plane, info->space_height};
-    if (threads == 1 || size < TEAM_MIN_CELLS || info->space_height < 2) {
+    if (!team_gains(team, size) || info->space_height < 2) {
         redraw_band(&job, 0);  // the whole plane in one call
         return;
     }

@@ -174,15 +174,15 @@ void compute_and_draw_bands(void* context, int32_t) {
 // drawn by the thread that computed it, right after it: the same next
 // plane, step memory and pixels as compute_generation followed by a
 // drawing of every changed cell. On the team's threads where the last step's
-// change is large enough to gain from them (the step's own threshold,
-// TEAM_MIN_CELLS), else on the calling thread.
+// change is large enough to gain from them (team_gains, the step's own
+// threshold), else on the calling thread.
 void compute_and_draw_generation(space_info* info, cell_state* cells, const int32_t* rule_table,
                                  step_memory* memory, step_team* team, step_path path) {
     step_pass pass;
     begin_step_pass(info->space, cells, rule_table, memory, path, &pass);
     const int32_t down = memory->tiles_down;
     const int32_t threads = team != nullptr ? count_team_threads(team) : 1;
-    if (threads == 1 || down < 2 || memory->changed_tiles * TILE_WIDTH * TILE_HEIGHT < TEAM_MIN_CELLS) {
+    if (!team_gains(team, memory->changed_tiles * TILE_WIDTH * TILE_HEIGHT) || down < 2) {
         int64_t changed = 0;
         for (int32_t ty = 0; ty < down; ++ty) changed += compute_and_draw_tile_row(info, &pass, ty);
         end_step_pass(&pass, changed);

@@ -189,12 +189,16 @@ void set_team_threshold(step_team* team, int64_t cells) {
     team->threshold = cells;
 }
 
+int team_gains(const step_team* team, int64_t cells) {
+    return team != nullptr && team->threads > 1 && cells >= team->threshold ? 1 : 0;
+}
+
 void compute_generation_on_team_path(const cell_space* info, cell_state* cells, const int32_t* rule_table,
                                      step_memory* memory, step_team* team, step_path path) {
     // The last step's changed tiles, each with its neighbours, bound the
     // work of this one.
     int64_t expected = memory->changed_tiles * TILE_WIDTH * TILE_HEIGHT;
-    if (team->threads == 1 || memory->tiles_down < 2 || expected < team->threshold) {
+    if (!team_gains(team, expected) || memory->tiles_down < 2) {
         compute_generation_on_path(info, cells, rule_table, memory, path);
         return;
     }
@@ -218,7 +222,7 @@ void compute_generation_on_team(const cell_space* info, cell_state* cells, const
 void compute_ring_marks_on_team(const cell_space* info, const cell_state* cells, int32_t* ring_marks,
                                 step_team* team) {
     int64_t size = static_cast<int64_t>(info->space_width) * info->space_height;
-    if (team->threads == 1 || info->space_height < 2 || size < team->threshold) {
+    if (!team_gains(team, size) || info->space_height < 2) {
         compute_ring_marks(info, cells, ring_marks);
         return;
     }

@@ -56,6 +56,12 @@ void set_team_threshold(step_team* team, int64_t cells);
 // Below this many cells a generation does not gain from threads.
 constexpr int64_t TEAM_MIN_CELLS = int64_t{1} << 16;
 
+// Called by everything that shares work on the team (the step, the ring
+// marks, the drawn step, the whole redraw) before a round: 1 when team has
+// several threads and work of cells cells reaches its threshold, so that
+// one threshold decides for them all; 0 for a null team.
+int team_gains(const step_team* team, int64_t cells);
+
 // compute_ring_marks (ring_marks.h) on the team's threads, where that gains:
 // the same marks in both planes of ring_marks.
 void compute_ring_marks_on_team(const cell_space* info, const cell_state* cells, int32_t* ring_marks,
