@@ -7,8 +7,9 @@
 // spaces of every tile shape. After every step, each changed cell must lie
 // in what the step recorded (its tile's flag, box, row span and mask, and
 // its tile row's columns), which the drawing, the counts and the plane
-// hashes rely on; on every path, on one thread from a fresh memory and on
-// three from a memory seeded with the first generation.
+// hashes rely on, and a record said to be taken whole must be whole; on
+// every path, on one thread from a fresh memory and on three from a memory
+// seeded with the first generation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,9 +27,35 @@
 
 namespace {
 
+// Checks that every tile whose record of either parity is said to be
+// taken whole holds every row whole there: the step leaves such a record
+// as it is when it takes the tile whole again, so one said whole that is
+// not would hide changes from the next steps.
+void expect_whole_records_whole(const cell_space& info, const step_memory& memory) {
+    for (int32_t parity : {0, 1}) {
+        for (int32_t ty = 0; ty < memory.tiles_down; ++ty) {
+            for (int32_t tx = 0; tx < memory.tiles_across; ++tx) {
+                const size_t tile = static_cast<size_t>(ty) * memory.tiles_across + tx;
+                if (!memory.taken_whole[parity][tile]) continue;
+                const int32_t w = end_of_tile_column(tx, info.space_width) - tx * TILE_WIDTH;
+                const int32_t h = end_of_tile_row(ty, info.space_height) - begin_of_tile_row(ty);
+                for (int32_t r = 0; r < h; ++r) {
+                    const std::string where = "tile " + std::to_string(tx) + ", " + std::to_string(ty) + ", row " +
+                                              std::to_string(r) + ", parity " + std::to_string(parity);
+                    const tile_span span = memory.spans[parity][tile * TILE_HEIGHT + r];
+                    ASSERT_EQ(span.x0, 0) << where;
+                    ASSERT_EQ(span.x1, w) << where;
+                    ASSERT_EQ(memory.masks[parity][tile * TILE_HEIGHT + r], mask_of_columns(0, w)) << where;
+                }
+            }
+        }
+    }
+}
+
 // Checks, after a step and before the planes are exchanged, that every
 // cell that differs between the planes is in the step's records.
 void expect_changes_recorded(const cell_space& info, const std::vector<cell_state>& cells, const step_memory& memory) {
+    expect_whole_records_whole(info, memory);
     const tile_box* boxes = find_changed_boxes(&memory);
     const tile_span* spans = find_changed_row_spans(&memory);
     const tile_row_changes* rows = find_changed_rows(&memory);
@@ -169,6 +196,35 @@ TEST(StepDebris, SparseRandomChangeMatchesTheReferenceInEveryTileShape) {
                 }
                 run_both_on_team(&twin, table, path, threads, threads == 3, 120);
             }
+        }
+    }
+}
+
+// A busy field that falls quiet but for a few blinkers: its tiles are
+// taken whole at first (every cell changes), then computed cell by cell
+// beside the blinkers, so the records of both parities go from whole to
+// sparse; the tiles full of blinkers stay whole beside them.
+TEST(StepDebris, BusyTilesThatFallQuietLeaveTheirWholeRecords) {
+    std::vector<int32_t> table(NUM_SITUATIONS, 0);
+    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) {
+        const int32_t c = i / (NUM_STATES * NUM_STATES * NUM_STATES * NUM_STATES);
+        table[i] = c == 4 ? 5 : c == 5 ? 6 : c == 6 ? 4 : 0;
+    }
+    for (step_path path : get_available_paths()) {
+        for (int32_t threads : {1, 3}) {
+            SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(threads) + " threads");
+            std::mt19937 random(31);
+            twin_space twin = make_twin(300, 97);
+            for (int32_t y = 0; y < 97; ++y) {
+                for (int32_t x = 0; x < 300; ++x) {
+                    // One blinker in 40 cells, but every cell of the tiles in
+                    // tile column 2; the rest busy for one generation.
+                    const bool blinker = x / TILE_WIDTH == 2 || random() % 40 == 0;
+                    twin.cells[static_cast<size_t>(y) * 300 + x] =
+                        static_cast<cell_state>(blinker ? 4 + random() % 3 : random() % 2 == 0 ? 7 : 1);
+                }
+            }
+            run_both_on_team(&twin, table, path, threads, 0, 12);
         }
     }
 }

@@ -96,11 +96,12 @@ void make_whole(dirty_tile* d, int32_t w, int32_t h) {
 }
 
 // The last step's record of one tile: its box, and its spans and masks,
-// TILE_HEIGHT rows each (valid inside the box).
+// TILE_HEIGHT rows each (valid inside the box), whole when taken_whole.
 struct last_tile {
     tile_box box;
     const tile_span* spans;
     const uint64_t* masks;
+    int32_t taken_whole;
 };
 
 // The last step's record of tile (x, y) in *last; 0 when it did not
@@ -114,6 +115,7 @@ int32_t find_last_tile(const step_pass* p, int32_t x, int32_t y, last_tile* last
     if (is_empty(last->box)) return 0;
     last->spans = p->last_spans + tile * TILE_HEIGHT;
     last->masks = p->last_masks + tile * TILE_HEIGHT;
+    last->taken_whole = p->last_taken_whole[tile];
     return 1;
 }
 
@@ -121,6 +123,7 @@ int32_t find_last_tile(const step_pass* p, int32_t x, int32_t y, last_tile* last
 // again by those alone: the common case of a busy field, taken without
 // looking at its neighbours.
 bool stays_busy(const last_tile& own, int32_t w, int32_t h) {
+    if (own.taken_whole) return true;
     const tile_box& b = own.box;
     if (!is_busy((b.x1 - b.x0) * (b.y1 - b.y0), w, h)) return false;
     int32_t cells = 0;
@@ -318,10 +321,14 @@ bool has_quiet_row(int32_t r, int32_t s, quiet_test is_quiet) {
 }
 
 // The record of one tile under construction: the span and mask of each
-// changed row, and their box.
+// changed row, and their box. taken_whole says whether the spans and
+// masks hold every row whole (step_memory.h): read before the record is
+// made, so that a record already whole is not written again, and set to
+// what the record leaves.
 struct tile_changes {
     tile_span* spans;
     uint64_t* masks;
+    uint8_t* taken_whole;
     int32_t x0 = TILE_WIDTH, x1 = 0, top = TILE_HEIGHT, bottom = 0;
 
     // Row r did not change.
@@ -348,10 +355,10 @@ struct tile_changes {
 };
 
 // Records the rows [r, s) of a tile w cells wide as changed in every
-// cell, the record of a busy tile's rows taken whole. Written as words:
-// built from a span in memory, the compiler makes the vector of spans
-// through the stack, and every tile of a dense field waited for the
-// load.
+// cell, the record of a busy tile's rows taken whole; the caller says
+// what taken_whole becomes. Written as words: built from a span in
+// memory, the compiler makes the vector of spans through the stack, and
+// every tile of a dense field waited for the load.
 void take_rows_whole(tile_changes* c, int32_t r, int32_t s, int32_t w) {
     static_assert(sizeof(tile_span) == 2, "a span is two bytes");
     // x0 = 0 and x1 = w in the order of their bytes, made in a register.
@@ -397,9 +404,15 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     auto row_at = [&](int32_t r) { return static_cast<ptrdiff_t>(y + r) * width + x; };
     const int32_t w = d->width;
     if (changes_in_sampled_rows(p, row_at(0), width, w, h)) {
-        take_rows_whole(c, 0, h, w);
+        // Two generations ago the record of this parity was most likely
+        // taken whole too, and is then left as it is.
+        if (!*c->taken_whole) {
+            take_rows_whole(c, 0, h, w);
+            *c->taken_whole = 1;
+        }
         return tile_box{0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h)};
     }
+    *c->taken_whole = 0;
     int32_t r = 0;
     while (r < h && find_first(p, row_at(r), 0, w) == w) ++r;
     if (r == h) return tile_box{0, 0, 0, 0};
@@ -438,6 +451,7 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
     const int32_t width = p->info->space_width;
     const int32_t height = p->info->space_height;
     const uint8_t* table = p->memory->rule_bytes;
+    *c->taken_whole = 0;
     // The first and the last column of the space take their neighbours
     // across the torus's edge, with the tests of the wrap; the cells
     // between need none.
@@ -534,10 +548,12 @@ void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* r
                       memory->spans[last],
                       memory->row_changes[last],
                       memory->masks[last],
+                      memory->taken_whole[last],
                       memory->boxes[last ^ 1],
                       memory->spans[last ^ 1],
                       memory->row_changes[last ^ 1],
-                      memory->masks[last ^ 1]};
+                      memory->masks[last ^ 1],
+                      memory->taken_whole[last ^ 1]};
 }
 
 int32_t compute_tile_row(const step_pass* p, int32_t ty) {
@@ -560,7 +576,8 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
         compute_busy_tiles(p, ty, first, count, dirty);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t tx = first + i;
-            tile_changes c{p->spans + (row + tx) * TILE_HEIGHT, p->masks + (row + tx) * TILE_HEIGHT};
+            tile_changes c{p->spans + (row + tx) * TILE_HEIGHT, p->masks + (row + tx) * TILE_HEIGHT,
+                           p->taken_whole + row + tx};
             tile_box box = dirty[i].cells == 0 ? tile_box{0, 0, 0, 0}
                            : dirty[i].whole    ? find_whole_tile_changes(p, tx * TILE_WIDTH, y, h, &dirty[i], &c)
                                                : compute_sparse_tile(p, tx * TILE_WIDTH, y, h, &dirty[i], &c);

@@ -1,5 +1,5 @@
 // The step memory's storage: one block holding the table copy, the tile
-// flags, the two box, span and mask arrays and the two row records, laid
+// flags, the two box, span, mask and whole-record arrays and the two row records, laid
 // out once for one space size.
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ size_t round_up(size_t bytes) {
 
 // The arrays in the order they are laid out, by their sizes.
 struct memory_layout {
-    size_t table, changed, boxes, spans, masks, rows, columns;
+    size_t table, changed, boxes, spans, masks, taken_whole, rows, columns;
 };
 
 // The sizes of the memory's arrays for the space of info, each rounded up
@@ -34,7 +34,7 @@ memory_layout lay_out(const cell_space* info) {
     size_t tiles = across * down;
     return {round_up(COMPACT_TABLE_SIZE), round_up(tiles), round_up(tiles * sizeof(tile_box)),
             round_up(tiles * TILE_HEIGHT * sizeof(tile_span)), round_up(tiles * TILE_HEIGHT * sizeof(uint64_t)),
-            round_up(down * sizeof(tile_row_changes)),
+            round_up(tiles), round_up(down * sizeof(tile_row_changes)),
             round_up(across * sizeof(int32_t))};
 }
 
@@ -42,7 +42,8 @@ memory_layout lay_out(const cell_space* info) {
 
 size_t count_step_memory_bytes(const cell_space* info) {
     memory_layout l = lay_out(info);
-    return ALIGNMENT + l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.rows + l.columns;
+    return ALIGNMENT + l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.taken_whole + 2 * l.rows +
+           l.columns;
 }
 
 void set_up_step_memory(const cell_space* info, step_memory* memory, void* storage) {
@@ -63,12 +64,15 @@ void set_up_step_memory(const cell_space* info, step_memory* memory, void* stora
     uint8_t* masks = spans + 2 * l.spans;
     memory->masks[0] = reinterpret_cast<uint64_t*>(masks);
     memory->masks[1] = reinterpret_cast<uint64_t*>(masks + l.masks);
-    uint8_t* rows = masks + 2 * l.masks;
+    uint8_t* taken_whole = masks + 2 * l.masks;
+    memory->taken_whole[0] = taken_whole;
+    memory->taken_whole[1] = taken_whole + l.taken_whole;
+    uint8_t* rows = taken_whole + 2 * l.taken_whole;
     memory->row_changes[0] = reinterpret_cast<tile_row_changes*>(rows);
     memory->row_changes[1] = reinterpret_cast<tile_row_changes*>(rows + l.rows);
     memory->dirty_columns = reinterpret_cast<int32_t*>(rows + 2 * l.rows);
     // Clear, so that nothing reads undefined bytes; a fresh step rewrites all.
-    std::memset(bytes, 0, l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.rows);
+    std::memset(bytes, 0, l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.taken_whole + 2 * l.rows);
     forget_step_memory(memory);
 }
 

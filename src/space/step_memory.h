@@ -58,6 +58,13 @@ struct tile_row_changes {
 // not change), so that the next step reads them without the box. Two
 // changes far apart in one row of a tile leave the cells between them
 // out, where a span would hold them all.
+//
+// taken_whole[parity][tile] is 1 when that parity's spans and masks of the
+// tile hold every row of it whole, as a busy tile's record taken whole
+// leaves them: a dense field takes the same tiles whole generation after
+// generation, and the step then neither writes those records again nor
+// reads them back row by row. Whatever writes a tile's spans or masks
+// otherwise clears it.
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
     int32_t tiles_down;
@@ -69,6 +76,7 @@ struct step_memory {
     tile_box* boxes[2];      // per tile: the box of its changed cells, this step's and the last
     tile_span* spans[2];     // per tile, TILE_HEIGHT rows each: the changed cells of each row
     uint64_t* masks[2];      // per tile, TILE_HEIGHT rows each: the same, a bit a cell (the step's)
+    uint8_t* taken_whole[2]; // per tile: 1 when its spans and masks of that parity are whole
     tile_row_changes* row_changes[2];  // per tile row: which of its tiles changed, as the boxes
     int32_t* dirty_columns;  // scratch of tiles_across entries, for the display's lists of tiles
 };

@@ -27,10 +27,12 @@ struct step_pass {
     const tile_span* last_spans;
     const tile_row_changes* last_rows;
     const uint64_t* last_masks;
+    const uint8_t* last_taken_whole;
     tile_box* boxes;             // this step's
     tile_span* spans;
     tile_row_changes* rows;
     uint64_t* masks;
+    uint8_t* taken_whole;
 };
 
 // Called by the first step after the memory was set up or forgotten, and

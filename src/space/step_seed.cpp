@@ -80,6 +80,7 @@ int32_t seed_tile_row(const cell_space* info, const cell_state* plane, step_memo
                 changes.first = tx < changes.first ? tx : changes.first;
                 changes.last = tx > changes.last ? tx : changes.last;
                 memory->changed[static_cast<size_t>(ty) * across + tx] = 1;
+                memory->taken_whole[memory->parity][static_cast<size_t>(ty) * across + tx] = 0;
             }
             const int32_t left = tx * TILE_WIDTH;
             int32_t a = (x0 > left ? x0 : left) - left;
