@@ -1,6 +1,6 @@
 // The step memory's storage: one block holding the table copy, the tile
-// flags, the two box, span, mask and whole-record arrays and the two row records, laid
-// out once for one space size.
+// flags, the two box, span, mask and taken_whole arrays and the two row
+// records, laid out once for one space size.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -72,7 +72,8 @@ void set_up_step_memory(const cell_space* info, step_memory* memory, void* stora
     memory->row_changes[1] = reinterpret_cast<tile_row_changes*>(rows + l.rows);
     memory->dirty_columns = reinterpret_cast<int32_t*>(rows + 2 * l.rows);
     // Clear, so that nothing reads undefined bytes; a fresh step rewrites all.
-    std::memset(bytes, 0, l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.taken_whole + 2 * l.rows);
+    std::memset(bytes, 0,
+                l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.taken_whole + 2 * l.rows);
     forget_step_memory(memory);
 }
 
