@@ -96,12 +96,11 @@ void make_whole(dirty_tile* d, int32_t w, int32_t h) {
 }
 
 // The last step's record of one tile: its box, and its spans and masks,
-// TILE_HEIGHT rows each (valid inside the box), whole when taken_whole.
+// TILE_HEIGHT rows each (valid inside the box).
 struct last_tile {
     tile_box box;
     const tile_span* spans;
     const uint64_t* masks;
-    int32_t taken_whole;
 };
 
 // The last step's record of tile (x, y) in *last; 0 when it did not
@@ -115,15 +114,15 @@ int32_t find_last_tile(const step_pass* p, int32_t x, int32_t y, last_tile* last
     if (is_empty(last->box)) return 0;
     last->spans = p->last_spans + tile * TILE_HEIGHT;
     last->masks = p->last_masks + tile * TILE_HEIGHT;
-    last->taken_whole = p->last_taken_whole[tile];
     return 1;
 }
 
 // Whether a tile of w x h cells whose last changes were own is busy
 // again by those alone: the common case of a busy field, taken without
-// looking at its neighbours.
-bool stays_busy(const last_tile& own, int32_t w, int32_t h) {
-    if (own.taken_whole) return true;
+// looking at its neighbours. A record taken whole (taken_whole) is busy
+// without its spans read.
+bool stays_busy(const last_tile& own, int32_t taken_whole, int32_t w, int32_t h) {
+    if (taken_whole) return true;
     const tile_box& b = own.box;
     if (!is_busy((b.x1 - b.x0) * (b.y1 - b.y0), w, h)) return false;
     int32_t cells = 0;
@@ -151,7 +150,7 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     const int32_t down = p->memory->tiles_down;
     last_tile own{}, left{}, right{}, above{}, below{};
     const int32_t has_own = find_last_tile(p, tx, ty, &own);
-    if (has_own && stays_busy(own, w, h)) {
+    if (has_own && stays_busy(own, p->last_taken_whole[static_cast<size_t>(ty) * across + tx], w, h)) {
         make_whole(d, w, h);
         return;
     }
