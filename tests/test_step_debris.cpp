@@ -205,11 +205,7 @@ TEST(StepDebris, SparseRandomChangeMatchesTheReferenceInEveryTileShape) {
 // beside the blinkers, so the records of both parities go from whole to
 // sparse; the tiles full of blinkers stay whole beside them.
 TEST(StepDebris, BusyTilesThatFallQuietLeaveTheirWholeRecords) {
-    std::vector<int32_t> table(NUM_SITUATIONS, 0);
-    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) {
-        const int32_t c = i / (NUM_STATES * NUM_STATES * NUM_STATES * NUM_STATES);
-        table[i] = c == 4 ? 5 : c == 5 ? 6 : c == 6 ? 4 : 0;
-    }
+    const std::vector<int32_t> table = make_settling_table();
     for (step_path path : get_available_paths()) {
         for (int32_t threads : {1, 3}) {
             SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(threads) + " threads");

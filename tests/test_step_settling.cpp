@@ -19,13 +19,7 @@
 namespace {
 
 TEST(StepSettling, BlinkersLeftInBusyTilesKeepMatchingTheReference) {
-    // Every cell becomes 0 but 4, 5 and 6, which go round (a period of 2
-    // would hide a missed cell: the plane before holds the right state).
-    std::vector<int32_t> table(NUM_SITUATIONS, 0);
-    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) {
-        const int32_t c = i / (NUM_STATES * NUM_STATES * NUM_STATES * NUM_STATES);
-        table[i] = c == 4 ? 5 : c == 5 ? 6 : c == 6 ? 4 : 0;
-    }
+    const std::vector<int32_t> table = make_settling_table();
     for (step_path path : get_available_paths()) {
         for (int32_t threads : {1, 4}) {
             std::mt19937 random(31);

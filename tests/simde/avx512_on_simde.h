@@ -67,26 +67,27 @@ inline uint16_t mask_cmpneq_epi32_mask(uint16_t k1, simde__m512i a, simde__m512i
     return static_cast<uint16_t>(mask);
 }
 
-// The sums of 16-bit lanes, wrapping as the instruction does. SIMDe adds
-// them as signed shorts, which overflow for the table indices above
-// 32767: undefined in C++, and stopped by the sanitizers' builds.
-inline simde__m512i add_epi16(simde__m512i a, simde__m512i b) {
-    uint16_t x[32], y[32];
+// The sums of lanes of unsigned type lane, wrapping as the instructions
+// do. SIMDe adds them as signed values, which overflow for the table
+// indices above 32767 (16-bit lanes) and for bytes that are no state (a
+// plane may hold any byte): undefined in C++, and stopped by the
+// sanitizers' builds.
+template <typename lane>
+inline simde__m512i add_wrapping(simde__m512i a, simde__m512i b) {
+    constexpr int LANES = 64 / sizeof(lane);
+    lane x[LANES], y[LANES];
     lanes_of(a, x);
     lanes_of(b, y);
-    for (int k = 0; k < 32; ++k) x[k] = static_cast<uint16_t>(x[k] + y[k]);
+    for (int k = 0; k < LANES; ++k) x[k] = static_cast<lane>(x[k] + y[k]);
     return vector_of<simde__m512i>(x);
 }
 
-// The sums of bytes, wrapping as the instruction does: SIMDe adds them
-// as signed chars, which overflow for bytes that are no state (a plane
-// may hold any byte).
+inline simde__m512i add_epi16(simde__m512i a, simde__m512i b) {
+    return add_wrapping<uint16_t>(a, b);
+}
+
 inline simde__m512i add_epi8(simde__m512i a, simde__m512i b) {
-    uint8_t x[64], y[64];
-    lanes_of(a, x);
-    lanes_of(b, y);
-    for (int k = 0; k < 64; ++k) x[k] = static_cast<uint8_t>(x[k] + y[k]);
-    return vector_of<simde__m512i>(x);
+    return add_wrapping<uint8_t>(a, b);
 }
 
 // Lanes not in k are zero and their memory is not read.

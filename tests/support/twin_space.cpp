@@ -19,6 +19,15 @@ std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero) {
     return table;
 }
 
+std::vector<int32_t> make_settling_table() {
+    std::vector<int32_t> table(NUM_SITUATIONS, 0);
+    for (int32_t i = 0; i < NUM_SITUATIONS; ++i) {
+        const int32_t c = i / (NUM_STATES * NUM_STATES * NUM_STATES * NUM_STATES);
+        table[i] = c == 4 ? 5 : c == 5 ? 6 : c == 6 ? 4 : 0;
+    }
+    return table;
+}
+
 void fill(twin_space* twin, std::mt19937* random, int32_t x0, int32_t y0, int32_t width, int32_t height) {
     for (int32_t y = y0; y < y0 + height; ++y) {
         for (int32_t x = x0; x < x0 + width; ++x) {

@@ -24,6 +24,12 @@ twin_space make_twin(int32_t width, int32_t height);
 // empty region stays empty until activity reaches it.
 std::vector<int32_t> make_table(std::mt19937* random, int quiet_zero);
 
+// A table under which every cell becomes 0 but 4, 5 and 6, which go
+// round whatever their neighbours (a period of 2 would hide a missed
+// cell: the plane before holds the right state): a busy field settles
+// into its blinkers in one generation.
+std::vector<int32_t> make_settling_table();
+
 // Random states in the rectangle of the current plane (plane 0) of the
 // cells under test.
 void fill(twin_space* twin, std::mt19937* random, int32_t x0, int32_t y0, int32_t width, int32_t height);
