@@ -32,6 +32,7 @@
 #include "space/step_pass.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"
+#include "space/tile_spread.h"
 #include "space/torus.h"
 
 namespace {
@@ -161,30 +162,22 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
     const int32_t has_above = find_last_tile(p, tx, up, &above);
     const int32_t has_below = find_last_tile(p, tx, wrap_after(ty, down), &below);
     if (!has_own && !has_left && !has_right && !has_above && !has_below) return;
-    // The tile's changed rows between the row above it and the row below:
-    // every row's mask of a changed tile holds its changes (step_memory.h),
-    // so a fixed loop, which the compiler makes a few vector operations.
-    uint64_t changed[TILE_HEIGHT + 2];
-    for (int32_t r = 0; r < TILE_HEIGHT; ++r) changed[r + 1] = has_own ? own.masks[r] : 0;
     const int32_t up_height = end_of_tile_row(up, p->info->space_height) - begin_of_tile_row(up);
-    changed[0] = has_above ? above.masks[up_height - 1] : 0;
-    changed[h + 1] = has_below ? below.masks[0] : 0;
-    const uint64_t inside = mask_of_columns(0, w);
-    for (int32_t r = 0; r < h; ++r) {
-        const uint64_t m = changed[r + 1];
-        d->rows[r] = (m | m << 1 | m >> 1 | changed[r] | changed[r + 2]) & inside;
-    }
     const int32_t left_width = end_of_tile_column(lx, p->info->space_width) - lx * TILE_WIDTH;
-    if (has_left && left.box.x1 == left_width) {
-        for (int32_t r = 0; r < h; ++r) d->rows[r] |= left.masks[r] >> (left_width - 1) & 1;
-    }
-    if (has_right && right.box.x0 == 0) {
-        for (int32_t r = 0; r < h; ++r) d->rows[r] |= (right.masks[r] & 1) << (w - 1);
-    }
+    // Every row's mask of a changed tile holds its changes (step_memory.h);
+    // the left and right tiles matter only where they changed at the edge
+    // they share with this one.
+    const tile_surroundings around{has_own ? own.masks : nullptr,
+                                   has_left && left.box.x1 == left_width ? left.masks : nullptr,
+                                   has_right && right.box.x0 == 0 ? right.masks : nullptr,
+                                   has_above ? above.masks[up_height - 1] : 0,
+                                   has_below ? below.masks[0] : 0,
+                                   left_width - 1,
+                                   w,
+                                   h};
+    const uint32_t dirty_rows = spread_tile_changes(&around, d->rows, p->path);
     // Whole rows for the rows with a dirty cell bound the count, and
     // mostly show the tile is not busy without it.
-    uint32_t dirty_rows = 0;
-    for (int32_t r = 0; r < h; ++r) dirty_rows |= static_cast<uint32_t>(d->rows[r] != 0) << r;
     d->dirty_rows = dirty_rows;
     d->cells = count_bits(dirty_rows) * w;
     if (!is_busy(d->cells, w, h)) return;

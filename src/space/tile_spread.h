@@ -1,0 +1,43 @@
+// The spreading of a tile's changes to the cells that the next step must
+// compute: from the cells of one tile (step_tiles.h) that changed in the
+// last step, and those at the edges of its four neighbours, a mask a row
+// of the cells with a changed cell in their neighbourhood (themselves and
+// the four beside them). find_dirty_tile (step.cpp) gathers the masks of
+// the step memory and calls spread_tile_changes; portable for any tile,
+// AVX-512 for whole tiles, the busiest part of a sparse step's
+// bookkeeping. Start reading at spread_tile_changes.
+#pragma once
+
+#include <cstdint>
+
+#include "space/byte_rows.h"
+#include "space/step_tiles.h"
+
+// What changed around one tile of width x height cells, as the step
+// memory's masks (bit x: column x of a tile). A pointer is null where
+// that tile holds no change that reaches this one.
+struct tile_surroundings {
+    const uint64_t* own;    // TILE_HEIGHT masks: the tile's changes (the rows from height on mean nothing)
+    const uint64_t* left;   // TILE_HEIGHT masks of the tile on the left, whose column left_column touches column 0
+    const uint64_t* right;  // TILE_HEIGHT masks of the tile on the right, whose column 0 touches column width - 1
+    uint64_t above;         // the changes of the row above the tile's first row
+    uint64_t below;         // the changes of the row below its last row
+    int32_t left_column;
+    int32_t width;
+    int32_t height;
+};
+
+// The loops of each path, for the dispatch below (tile_spread*.cpp). The
+// AVX-512 one takes whole tiles only (TILE_WIDTH x TILE_HEIGHT).
+uint32_t spread_tile_changes_portable(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
+uint32_t spread_whole_tile_changes_avx512(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
+
+// Called once a tile that may hold dirty cells: writes the dirty cells of
+// its rows [0, height) into rows and returns the rows that hold any (bit
+// r: row r). Every path gives the same masks.
+inline uint32_t spread_tile_changes(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT], step_path path) {
+    if (path == STEP_PATH_AVX512 && s->width == TILE_WIDTH && s->height == TILE_HEIGHT) {
+        return spread_whole_tile_changes_avx512(s, rows);
+    }
+    return spread_tile_changes_portable(s, rows);
+}
