@@ -59,6 +59,7 @@ std::vector<uint64_t> literal_rows(const surroundings_case& c) {
 
 std::vector<step_path> paths_to_test() {
     std::vector<step_path> paths = {STEP_PATH_PORTABLE};
+    if (can_run_step_path(STEP_PATH_AVX2)) paths.push_back(STEP_PATH_AVX2);
     if (can_run_step_path(STEP_PATH_AVX512)) paths.push_back(STEP_PATH_AVX512);
     return paths;
 }

@@ -1,5 +1,6 @@
 // The portable spreading of a tile's changes (tile_spread.h), for tiles of
-// any size; the AVX-512 one is in tile_spread_avx512.cpp.
+// any size; the vector ones are in tile_spread_avx2.cpp and
+// tile_spread_avx512.cpp.
 #include "space/tile_spread.h"
 
 uint32_t spread_tile_changes_portable(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]) {

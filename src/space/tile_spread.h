@@ -4,7 +4,7 @@
 // of the cells with a changed cell in their neighbourhood (themselves and
 // the four beside them). find_dirty_tile (step.cpp) gathers the masks of
 // the step memory and calls spread_tile_changes; portable for any tile,
-// AVX-512 for whole tiles, the busiest part of a sparse step's
+// AVX2 and AVX-512 for whole tiles, the busiest part of a sparse step's
 // bookkeeping. Start reading at spread_tile_changes.
 #pragma once
 
@@ -28,16 +28,18 @@ struct tile_surroundings {
 };
 
 // The loops of each path, for the dispatch below (tile_spread*.cpp). The
-// AVX-512 one takes whole tiles only (TILE_WIDTH x TILE_HEIGHT).
+// vector ones take whole tiles only (TILE_WIDTH x TILE_HEIGHT).
 uint32_t spread_tile_changes_portable(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
+uint32_t spread_whole_tile_changes_avx2(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
 uint32_t spread_whole_tile_changes_avx512(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
 
 // Called once a tile that may hold dirty cells: writes the dirty cells of
 // its rows [0, height) into rows and returns the rows that hold any (bit
 // r: row r). Every path gives the same masks.
 inline uint32_t spread_tile_changes(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT], step_path path) {
-    if (path == STEP_PATH_AVX512 && s->width == TILE_WIDTH && s->height == TILE_HEIGHT) {
-        return spread_whole_tile_changes_avx512(s, rows);
+    if (s->width == TILE_WIDTH && s->height == TILE_HEIGHT) {
+        if (path == STEP_PATH_AVX512) return spread_whole_tile_changes_avx512(s, rows);
+        if (path == STEP_PATH_AVX2) return spread_whole_tile_changes_avx2(s, rows);
     }
     return spread_tile_changes_portable(s, rows);
 }
