@@ -27,11 +27,38 @@ struct tile_surroundings {
     int32_t height;
 };
 
-// The loops of each path, for the dispatch below (tile_spread*.cpp). The
-// vector ones take whole tiles only (TILE_WIDTH x TILE_HEIGHT).
-uint32_t spread_tile_changes_portable(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
+// The vector loops, for the dispatch below (tile_spread_avx2.cpp,
+// tile_spread_avx512.cpp): whole tiles only (TILE_WIDTH x TILE_HEIGHT).
 uint32_t spread_whole_tile_changes_avx2(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
 uint32_t spread_whole_tile_changes_avx512(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);
+
+// The portable loop, for tiles of any size; inline, since the step
+// calls it for every tile on the portable path and a call costs as much
+// as the spreading of a sparse tile.
+inline uint32_t spread_tile_changes_portable(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]) {
+    const int32_t w = s->width;
+    const int32_t h = s->height;
+    // The tile's changed rows between the row above it and the row below,
+    // in a fixed loop, which the compiler makes a few vector operations.
+    uint64_t changed[TILE_HEIGHT + 2];
+    for (int32_t r = 0; r < TILE_HEIGHT; ++r) changed[r + 1] = s->own != nullptr ? s->own[r] : 0;
+    changed[0] = s->above;
+    changed[h + 1] = s->below;
+    const uint64_t inside = mask_of_columns(0, w);
+    for (int32_t r = 0; r < h; ++r) {
+        const uint64_t m = changed[r + 1];
+        rows[r] = (m | m << 1 | m >> 1 | changed[r] | changed[r + 2]) & inside;
+    }
+    if (s->left != nullptr) {
+        for (int32_t r = 0; r < h; ++r) rows[r] |= s->left[r] >> s->left_column & 1;
+    }
+    if (s->right != nullptr) {
+        for (int32_t r = 0; r < h; ++r) rows[r] |= (s->right[r] & 1) << (w - 1);
+    }
+    uint32_t dirty_rows = 0;
+    for (int32_t r = 0; r < h; ++r) dirty_rows |= static_cast<uint32_t>(rows[r] != 0) << r;
+    return dirty_rows;
+}
 
 // Called once a tile that may hold dirty cells: writes the dirty cells of
 // its rows [0, height) into rows and returns the rows that hold any (bit
