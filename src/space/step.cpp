@@ -321,7 +321,8 @@ struct tile_changes {
     tile_span* spans;
     uint64_t* masks;
     uint8_t* taken_whole;
-    int32_t x0 = TILE_WIDTH, x1 = 0, top = TILE_HEIGHT, bottom = 0;
+    uint64_t columns = 0;  // the masks of the changed rows together
+    uint32_t rows = 0;     // bit r: row r changed
 
     // Row r did not change.
     void clear(int32_t r) {
@@ -333,16 +334,14 @@ struct tile_changes {
     void note(int32_t r, int32_t a, int32_t b, uint64_t mask) {
         spans[r] = tile_span{static_cast<uint8_t>(a), static_cast<uint8_t>(b)};
         masks[r] = mask;
-        x0 = a < x0 ? a : x0;
-        x1 = b > x1 ? b : x1;
-        top = r < top ? r : top;
-        bottom = r + 1;
+        columns |= mask;
+        rows |= uint32_t{1} << r;
     }
 
     tile_box box() const {
-        if (bottom == 0) return tile_box{0, 0, 0, 0};
-        return tile_box{static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(top),
-                        static_cast<uint8_t>(bottom)};
+        if (rows == 0) return tile_box{0, 0, 0, 0};
+        return tile_box{static_cast<uint8_t>(__builtin_ctzll(columns)), static_cast<uint8_t>(64 - __builtin_clzll(columns)),
+                        static_cast<uint8_t>(__builtin_ctz(rows)), static_cast<uint8_t>(32 - __builtin_clz(rows))};
     }
 };
 
@@ -433,6 +432,13 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     return c->box();
 }
 
+// Whether a row of dirty cells holds more than a narrow span's worth,
+// so that a row loop pays. Such rows are rare, and the halves are tested
+// before the count, which costs a dozen operations.
+bool has_many_cells(uint64_t dirty) {
+    return (dirty >> 32) != 0 && static_cast<uint32_t>(dirty) != 0 && count_bits(dirty) > NARROW_SPAN_CELLS;
+}
+
 // Computes the dirty cells of the tile d that is not busy, whose top left
 // cell is (x, y), records those that changed, and returns their box. A
 // row with many dirty cells goes to a row loop over the columns from its
@@ -440,34 +446,40 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
 // others are computed cell by cell, and their changes found as they are.
 tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
                              tile_changes* c) {
-    const int32_t width = p->info->space_width;
+    const ptrdiff_t width = p->info->space_width;
     const int32_t height = p->info->space_height;
     const uint8_t* table = p->memory->rule_bytes;
     *c->taken_whole = 0;
     // The first and the last column of the space take their neighbours
     // across the torus's edge, with the tests of the wrap; the cells
-    // between need none.
+    // between need none. So do the first and last row of the space, whose
+    // rows above and below are the last and the first (-1: none here).
     uint64_t edges = 0;
     if (x == 0) edges |= 1;
     if (width - 1 - x < 64) edges |= uint64_t{1} << (width - 1 - x);
-    const cell_state* first_row = p->current + static_cast<ptrdiff_t>(y) * width + x;
+    const int32_t first_of_space = y == 0 ? 0 : -1;
+    const int32_t last_of_space = y + h == height ? h - 1 : -1;
+    const ptrdiff_t wrap = (height - 1) * width;
+    const cell_state* first_row = p->current + y * width + x;
+    cell_state* first_out = p->next + y * width + x;
     for (int32_t r = 0; r < h; ++r) c->clear(r);
     for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
         const int32_t r = __builtin_ctz(rows);
         const uint64_t dirty = d->rows[r];
-        const int32_t a = __builtin_ctzll(dirty);
-        const int32_t b = 64 - __builtin_clzll(dirty);
-        if (b - a > NARROW_SPAN_CELLS && count_bits(dirty) > NARROW_SPAN_CELLS) {
+        if (has_many_cells(dirty)) {
+            const int32_t a = __builtin_ctzll(dirty);
+            const int32_t b = 64 - __builtin_clzll(dirty);
             compute_span(p, x + a, x + b, y + r, y + r + 1);
-            const uint64_t m = find_changed_cells(p, static_cast<ptrdiff_t>(y + r) * width + x, a, b);
+            const uint64_t m = find_changed_cells(p, (y + r) * width + x, a, b);
             if (m != 0) c->note(r, __builtin_ctzll(m), 64 - __builtin_clzll(m), m);
             continue;
         }
+        const ptrdiff_t at = r * width;
         tile_row_cells cells;
-        cells.row = first_row + static_cast<ptrdiff_t>(r) * width;
-        cells.above = y + r == 0 ? cells.row + static_cast<ptrdiff_t>(height - 1) * width : cells.row - width;
-        cells.below = y + r == height - 1 ? cells.row - static_cast<ptrdiff_t>(height - 1) * width : cells.row + width;
-        cells.out = p->next + (cells.row - p->current);
+        cells.row = first_row + at;
+        cells.above = cells.row + (r == first_of_space ? wrap : -width);
+        cells.below = cells.row + (r == last_of_space ? -wrap : width);
+        cells.out = first_out + at;
         uint64_t changed = compute_dirty_cells(cells, table, dirty & ~edges);
         if ((dirty & edges) != 0) changed |= compute_edge_cells(p, cells, x, dirty & edges);
         if (changed != 0) c->note(r, __builtin_ctzll(changed), 64 - __builtin_clzll(changed), changed);
