@@ -494,18 +494,23 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
 // row's worth of tiles at once, they come together. Inlined by force: the
 // compiler takes a function that only asks for cells for one without
 // effects, and drops its calls.
-[[gnu::always_inline]] inline void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, const dirty_tile* d) {
-    const int32_t width = p->info->space_width;
+[[gnu::always_inline]] inline void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, int32_t h,
+                                                     const dirty_tile* d) {
+    const ptrdiff_t width = p->info->space_width;
     const int32_t height = p->info->space_height;
+    // The rows above and below, as compute_sparse_tile takes them.
+    const int32_t first_of_space = y == 0 ? 0 : -1;
+    const int32_t last_of_space = y + h == height ? h - 1 : -1;
+    const ptrdiff_t wrap = (height - 1) * width;
+    const cell_state* first_row = p->current + y * width + x;
+    const cell_state* first_out = p->next + y * width + x;
     for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
         const int32_t r = __builtin_ctz(rows);
-        const uint64_t dirty = d->rows[r];
-        const ptrdiff_t c = x + __builtin_ctzll(dirty);
-        const ptrdiff_t row = static_cast<ptrdiff_t>(y + r) * width;
-        __builtin_prefetch(p->current + row + c);
-        __builtin_prefetch(p->current + static_cast<ptrdiff_t>(wrap_before(y + r, height)) * width + c);
-        __builtin_prefetch(p->current + static_cast<ptrdiff_t>(wrap_after(y + r, height)) * width + c);
-        __builtin_prefetch(p->next + row + c, 1);
+        const ptrdiff_t at = r * width + __builtin_ctzll(d->rows[r]);
+        __builtin_prefetch(first_row + at);
+        __builtin_prefetch(first_row + at + (r == first_of_space ? wrap : -width));
+        __builtin_prefetch(first_row + at + (r == last_of_space ? -wrap : width));
+        __builtin_prefetch(first_out + at, 1);
     }
 }
 
@@ -575,7 +580,7 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
         dirty_tile dirty[SEGMENT_TILES];
         for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
         for (int32_t i = 0; i < count; ++i) {
-            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, &dirty[i]);
+            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, h, &dirty[i]);
         }
         compute_busy_tiles(p, ty, first, count, dirty);
         for (int32_t i = 0; i < count; ++i) {
