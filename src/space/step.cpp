@@ -432,6 +432,31 @@ tile_box find_whole_tile_changes(const step_pass* p, int32_t x, int32_t y, int32
     return c->box();
 }
 
+// Where the rows of one tile lie in the planes: its first cell in the
+// current and the next plane, and the step from a cell of its row r to
+// the cell above or below it on the torus, which wraps only at the
+// space's first and last rows. Made once a tile.
+struct tile_rows {
+    const cell_state* current;
+    cell_state* next;
+    ptrdiff_t width;
+    ptrdiff_t wrap;          // from a cell of the space's first row to the one below it in its last
+    int32_t first_of_space;  // the tile's row that is the space's first, or -1
+    int32_t last_of_space;   // the tile's row that is the space's last, or -1
+
+    ptrdiff_t row(int32_t r) const { return r * width; }
+    ptrdiff_t up(int32_t r) const { return r == first_of_space ? wrap : -width; }
+    ptrdiff_t down(int32_t r) const { return r == last_of_space ? -wrap : width; }
+};
+
+// The rows of the tile of h rows whose top left cell is (x, y).
+tile_rows find_tile_rows(const step_pass* p, int32_t x, int32_t y, int32_t h) {
+    const ptrdiff_t width = p->info->space_width;
+    const int32_t height = p->info->space_height;
+    return tile_rows{p->current + y * width + x, p->next + y * width + x, width, (height - 1) * width,
+                     y == 0 ? 0 : -1, y + h == height ? h - 1 : -1};
+}
+
 // Whether a row of dirty cells holds more than a narrow span's worth,
 // so that a row loop pays. Such rows are rare, and the halves are tested
 // before the count, which costs a dozen operations.
@@ -446,22 +471,16 @@ bool has_many_cells(uint64_t dirty) {
 // others are computed cell by cell, and their changes found as they are.
 tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
                              tile_changes* c) {
-    const ptrdiff_t width = p->info->space_width;
-    const int32_t height = p->info->space_height;
+    const int32_t width = p->info->space_width;
     const uint8_t* table = p->memory->rule_bytes;
     *c->taken_whole = 0;
     // The first and the last column of the space take their neighbours
     // across the torus's edge, with the tests of the wrap; the cells
-    // between need none. So do the first and last row of the space, whose
-    // rows above and below are the last and the first (-1: none here).
+    // between need none.
     uint64_t edges = 0;
     if (x == 0) edges |= 1;
     if (width - 1 - x < 64) edges |= uint64_t{1} << (width - 1 - x);
-    const int32_t first_of_space = y == 0 ? 0 : -1;
-    const int32_t last_of_space = y + h == height ? h - 1 : -1;
-    const ptrdiff_t wrap = (height - 1) * width;
-    const cell_state* first_row = p->current + y * width + x;
-    cell_state* first_out = p->next + y * width + x;
+    const tile_rows tile = find_tile_rows(p, x, y, h);
     for (int32_t r = 0; r < h; ++r) c->clear(r);
     for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
         const int32_t r = __builtin_ctz(rows);
@@ -470,16 +489,15 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
             const int32_t a = __builtin_ctzll(dirty);
             const int32_t b = 64 - __builtin_clzll(dirty);
             compute_span(p, x + a, x + b, y + r, y + r + 1);
-            const uint64_t m = find_changed_cells(p, (y + r) * width + x, a, b);
+            const uint64_t m = find_changed_cells(p, static_cast<ptrdiff_t>(y + r) * width + x, a, b);
             if (m != 0) c->note(r, __builtin_ctzll(m), 64 - __builtin_clzll(m), m);
             continue;
         }
-        const ptrdiff_t at = r * width;
         tile_row_cells cells;
-        cells.row = first_row + at;
-        cells.above = cells.row + (r == first_of_space ? wrap : -width);
-        cells.below = cells.row + (r == last_of_space ? -wrap : width);
-        cells.out = first_out + at;
+        cells.row = tile.current + tile.row(r);
+        cells.above = cells.row + tile.up(r);
+        cells.below = cells.row + tile.down(r);
+        cells.out = tile.next + tile.row(r);
         uint64_t changed = compute_dirty_cells(cells, table, dirty & ~edges);
         if ((dirty & edges) != 0) changed |= compute_edge_cells(p, cells, x, dirty & edges);
         if (changed != 0) c->note(r, __builtin_ctzll(changed), 64 - __builtin_clzll(changed), changed);
@@ -496,21 +514,14 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
 // effects, and drops its calls.
 [[gnu::always_inline]] inline void prefetch_dirty_rows(const step_pass* p, int32_t x, int32_t y, int32_t h,
                                                      const dirty_tile* d) {
-    const ptrdiff_t width = p->info->space_width;
-    const int32_t height = p->info->space_height;
-    // The rows above and below, as compute_sparse_tile takes them.
-    const int32_t first_of_space = y == 0 ? 0 : -1;
-    const int32_t last_of_space = y + h == height ? h - 1 : -1;
-    const ptrdiff_t wrap = (height - 1) * width;
-    const cell_state* first_row = p->current + y * width + x;
-    const cell_state* first_out = p->next + y * width + x;
+    const tile_rows tile = find_tile_rows(p, x, y, h);
     for (uint32_t rows = d->dirty_rows; rows != 0; rows &= rows - 1) {
         const int32_t r = __builtin_ctz(rows);
-        const ptrdiff_t at = r * width + __builtin_ctzll(d->rows[r]);
-        __builtin_prefetch(first_row + at);
-        __builtin_prefetch(first_row + at + (r == first_of_space ? wrap : -width));
-        __builtin_prefetch(first_row + at + (r == last_of_space ? -wrap : width));
-        __builtin_prefetch(first_out + at, 1);
+        const ptrdiff_t at = tile.row(r) + __builtin_ctzll(d->rows[r]);
+        __builtin_prefetch(tile.current + at);
+        __builtin_prefetch(tile.current + at + tile.up(r));
+        __builtin_prefetch(tile.current + at + tile.down(r));
+        __builtin_prefetch(tile.next + at, 1);
     }
 }
 

@@ -3,9 +3,9 @@
 // last step, and those at the edges of its four neighbours, a mask a row
 // of the cells with a changed cell in their neighbourhood (themselves and
 // the four beside them). find_dirty_tile (step.cpp) gathers the masks of
-// the step memory and calls spread_tile_changes; portable for any tile,
-// AVX2 and AVX-512 for whole tiles, the busiest part of a sparse step's
-// bookkeeping. Start reading at spread_tile_changes.
+// the step memory and calls spread_tile_changes, for nearly every tile of
+// a settled field; portable for any tile, AVX2 and AVX-512 for whole
+// tiles. Start reading at spread_tile_changes.
 #pragma once
 
 #include <cstdint>
