@@ -20,7 +20,10 @@
 //
 // Every tile row is one piece of work (step_pass.h), which lets the step
 // team share a generation among threads; start reading at
-// compute_generation_on_path.
+// compute_generation_on_path. The work of a tile row is built twice, for
+// every x86-64 and for those with the bit instructions of the last dozen
+// years (compute_tile_row_with_bit_instructions), so its busy helpers are
+// inlined by force, into each build as into one.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +110,7 @@ struct last_tile {
 // The last step's record of tile (x, y) in *last; 0 when it did not
 // change (tiles outside the changed columns of their row hold stale
 // boxes).
-int32_t find_last_tile(const step_pass* p, int32_t x, int32_t y, last_tile* last) {
+[[gnu::always_inline]] inline int32_t find_last_tile(const step_pass* p, int32_t x, int32_t y, last_tile* last) {
     const tile_row_changes& row = p->last_rows[y];
     if (row.count == 0 || x < row.first || x > row.last) return 0;
     size_t tile = static_cast<size_t>(y) * p->memory->tiles_across + x;
@@ -122,7 +125,7 @@ int32_t find_last_tile(const step_pass* p, int32_t x, int32_t y, last_tile* last
 // again by those alone: the common case of a busy field, taken without
 // looking at its neighbours. A record taken whole (taken_whole) is busy
 // without its spans read.
-bool stays_busy(const last_tile& own, int32_t taken_whole, int32_t w, int32_t h) {
+[[gnu::always_inline]] inline bool stays_busy(const last_tile& own, int32_t taken_whole, int32_t w, int32_t h) {
     if (taken_whole) return true;
     const tile_box& b = own.box;
     if (!is_busy((b.x1 - b.x0) * (b.y1 - b.y0), w, h)) return false;
@@ -138,7 +141,7 @@ bool stays_busy(const last_tile& own, int32_t taken_whole, int32_t w, int32_t h)
 // the tile on the left makes column 0 of the same row dirty, and so on for
 // the other three sides (on the torus; with one tile across or down, the
 // tile is its own neighbour, and it all still holds).
-void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h, dirty_tile* d) {
+[[gnu::always_inline]] inline void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h, dirty_tile* d) {
     d->whole = 0;
     d->dirty_rows = 0;
     d->cells = 0;
@@ -190,7 +193,7 @@ void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int3
 // those next to a changed tile of the row or in the changed columns of
 // the rows above and below; the whole row when the fresh memory says
 // nothing or the columns reach a torus edge. Returns 0 when none can.
-int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t* hi) {
+[[gnu::always_inline]] inline int32_t find_dirty_columns(const step_pass* p, int32_t ty, int32_t* lo, int32_t* hi) {
     const int32_t across = p->memory->tiles_across;
     const int32_t down = p->memory->tiles_down;
     *lo = 0;
@@ -272,7 +275,7 @@ struct tile_row_cells {
 // computing and comparing in one pass costs less than a call of a row loop
 // and a second pass that reads the cells back to find the changes; the
 // state compared is still in a register.
-uint64_t compute_dirty_cells(const tile_row_cells& cells, const uint8_t* table, uint64_t dirty) {
+[[gnu::always_inline]] inline uint64_t compute_dirty_cells(const tile_row_cells& cells, const uint8_t* table, uint64_t dirty) {
     uint64_t changed = 0;
     for (; dirty != 0; dirty &= dirty - 1) {
         const uint64_t c = static_cast<uint64_t>(__builtin_ctzll(dirty));
@@ -450,7 +453,7 @@ struct tile_rows {
 };
 
 // The rows of the tile of h rows whose top left cell is (x, y).
-tile_rows find_tile_rows(const step_pass* p, int32_t x, int32_t y, int32_t h) {
+[[gnu::always_inline]] inline tile_rows find_tile_rows(const step_pass* p, int32_t x, int32_t y, int32_t h) {
     const ptrdiff_t width = p->info->space_width;
     const int32_t height = p->info->space_height;
     return tile_rows{p->current + y * width + x, p->next + y * width + x, width, (height - 1) * width,
@@ -460,7 +463,7 @@ tile_rows find_tile_rows(const step_pass* p, int32_t x, int32_t y, int32_t h) {
 // Whether a row of dirty cells holds more than a narrow span's worth,
 // so that a row loop pays. Such rows are rare, and the halves are tested
 // before the count, which costs a dozen operations.
-bool has_many_cells(uint64_t dirty) {
+[[gnu::always_inline]] inline bool has_many_cells(uint64_t dirty) {
     return (dirty >> 32) != 0 && static_cast<uint32_t>(dirty) != 0 && count_bits(dirty) > NARROW_SPAN_CELLS;
 }
 
@@ -469,7 +472,7 @@ bool has_many_cells(uint64_t dirty) {
 // row with many dirty cells goes to a row loop over the columns from its
 // first to its last and is then read back to find its changes; the
 // others are computed cell by cell, and their changes found as they are.
-tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
+[[gnu::always_inline]] inline tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
                              tile_changes* c) {
     const int32_t width = p->info->space_width;
     const uint8_t* table = p->memory->rule_bytes;
@@ -528,7 +531,7 @@ tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h
 // Computes the busy tiles among the count tiles from tile column first of
 // tile row ty: those next to each other as one span over the whole tile
 // row. The other tiles are computed as their changes are found.
-void compute_busy_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t count, const dirty_tile* dirty) {
+[[gnu::always_inline]] inline void compute_busy_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t count, const dirty_tile* dirty) {
     const int32_t y = begin_of_tile_row(ty);
     const int32_t h = end_of_tile_row(ty, p->info->space_height) - y;
     for (int32_t i = 0; i < count; ++i) {
@@ -539,6 +542,55 @@ void compute_busy_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t c
         i = j;
     }
 }
+
+// The work of compute_tile_row, made into each of its two builds.
+[[gnu::always_inline]] inline int32_t compute_tile_row_here(const step_pass* p, int32_t ty) {
+    int32_t lo, hi;
+    if (!find_dirty_columns(p, ty, &lo, &hi)) {
+        p->rows[ty] = tile_row_changes{0, 0, 0};  // its changed flags are 0 already: nothing changed there last time either
+        return 0;
+    }
+    const size_t row = static_cast<size_t>(ty) * p->memory->tiles_across;
+    const int32_t y = begin_of_tile_row(ty);
+    const int32_t h = tile_height(p, ty);
+    tile_row_changes changes{0, hi, lo};
+    for (int32_t first = lo; first <= hi; first += SEGMENT_TILES) {
+        int32_t count = hi + 1 - first < SEGMENT_TILES ? hi + 1 - first : SEGMENT_TILES;
+        dirty_tile dirty[SEGMENT_TILES];
+        for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
+        for (int32_t i = 0; i < count; ++i) {
+            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, h, &dirty[i]);
+        }
+        compute_busy_tiles(p, ty, first, count, dirty);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t tx = first + i;
+            tile_changes c{p->spans + (row + tx) * TILE_HEIGHT, p->masks + (row + tx) * TILE_HEIGHT,
+                           p->taken_whole + row + tx};
+            tile_box box = dirty[i].cells == 0 ? tile_box{0, 0, 0, 0}
+                           : dirty[i].whole    ? find_whole_tile_changes(p, tx * TILE_WIDTH, y, h, &dirty[i], &c)
+                                               : compute_sparse_tile(p, tx * TILE_WIDTH, y, h, &dirty[i], &c);
+            p->boxes[row + tx] = box;
+            p->memory->changed[row + tx] = !is_empty(box);
+            if (is_empty(box)) continue;
+            changes.count += 1;
+            changes.first = tx < changes.first ? tx : changes.first;
+            changes.last = tx > changes.last ? tx : changes.last;
+        }
+    }
+    p->rows[ty] = changes;
+    return changes.count;
+}
+
+#if defined(__x86_64__)
+// compute_tile_row built again for processors with the bit instructions
+// that every one with AVX2 has had (POPCNT, BMI1 and BMI2): the
+// bookkeeping counts, finds and clears the bits of masks at every dirty
+// row, one instruction each where the first x86-64 takes up to a dozen
+// (the compiler makes count_bits one).
+[[gnu::target("popcnt,bmi,bmi2")]] int32_t compute_tile_row_with_bit_instructions(const step_pass* p, int32_t ty) {
+    return compute_tile_row_here(p, ty);
+}
+#endif
 
 }  // namespace
 
@@ -576,41 +628,14 @@ void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* r
                       memory->taken_whole[last ^ 1]};
 }
 
+
 int32_t compute_tile_row(const step_pass* p, int32_t ty) {
-    int32_t lo, hi;
-    if (!find_dirty_columns(p, ty, &lo, &hi)) {
-        p->rows[ty] = tile_row_changes{0, 0, 0};  // its changed flags are 0 already: nothing changed there last time either
-        return 0;
-    }
-    const size_t row = static_cast<size_t>(ty) * p->memory->tiles_across;
-    const int32_t y = begin_of_tile_row(ty);
-    const int32_t h = tile_height(p, ty);
-    tile_row_changes changes{0, hi, lo};
-    for (int32_t first = lo; first <= hi; first += SEGMENT_TILES) {
-        int32_t count = hi + 1 - first < SEGMENT_TILES ? hi + 1 - first : SEGMENT_TILES;
-        dirty_tile dirty[SEGMENT_TILES];
-        for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
-        for (int32_t i = 0; i < count; ++i) {
-            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, h, &dirty[i]);
-        }
-        compute_busy_tiles(p, ty, first, count, dirty);
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t tx = first + i;
-            tile_changes c{p->spans + (row + tx) * TILE_HEIGHT, p->masks + (row + tx) * TILE_HEIGHT,
-                           p->taken_whole + row + tx};
-            tile_box box = dirty[i].cells == 0 ? tile_box{0, 0, 0, 0}
-                           : dirty[i].whole    ? find_whole_tile_changes(p, tx * TILE_WIDTH, y, h, &dirty[i], &c)
-                                               : compute_sparse_tile(p, tx * TILE_WIDTH, y, h, &dirty[i], &c);
-            p->boxes[row + tx] = box;
-            p->memory->changed[row + tx] = !is_empty(box);
-            if (is_empty(box)) continue;
-            changes.count += 1;
-            changes.first = tx < changes.first ? tx : changes.first;
-            changes.last = tx > changes.last ? tx : changes.last;
-        }
-    }
-    p->rows[ty] = changes;
-    return changes.count;
+#if defined(__x86_64__)
+    // The vector paths run only where those instructions are
+    // (can_run_step_path).
+    if (p->path != STEP_PATH_PORTABLE) return compute_tile_row_with_bit_instructions(p, ty);
+#endif
+    return compute_tile_row_here(p, ty);
 }
 
 void end_step_pass(const step_pass* pass, int64_t changed_tiles) {
