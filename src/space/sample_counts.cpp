@@ -8,10 +8,15 @@
 
 namespace {
 
+// Runs at least this long are counted by the vector loops of the step's
+// path; shorter ones (the scattered changes of a quiet field) cell by cell.
+constexpr int64_t VECTOR_RUN = 64;
+
 // Calls visit(start, length) for the cells that the step's change records
 // hold for the last step (the span of each changed row of each changed
 // tile; spans never miss a changed cell): length cells from element start
-// of a plane.
+// of a plane. Row by row of each tile row, with the spans of tiles side by
+// side joined into one run, so that a busy field gives whole rows.
 template <typename visitor>
 void visit_changed_tiles(const cell_space* info, const step_memory* memory, visitor visit) {
     const int64_t width = info->space_width;
@@ -20,16 +25,31 @@ void visit_changed_tiles(const cell_space* info, const step_memory* memory, visi
     const tile_span* spans = find_changed_row_spans(memory);
     for (int32_t ty = 0; ty < memory->tiles_down; ++ty) {
         if (rows[ty].count == 0) continue;
-        for (int32_t tx = rows[ty].first; tx <= rows[ty].last; ++tx) {
-            const int64_t tile = static_cast<int64_t>(ty) * memory->tiles_across + tx;
-            if (!memory->changed[tile]) continue;
-            for (int32_t by = boxes[tile].y0; by < boxes[tile].y1; ++by) {
+        for (int32_t by = 0; by < TILE_HEIGHT; ++by) {
+            const int64_t row = (begin_of_tile_row(ty) + by) * width;
+            int64_t start = 0, end = 0;  // the run being joined, [start, end)
+            for (int32_t tx = rows[ty].first; tx <= rows[ty].last; ++tx) {
+                const int64_t tile = static_cast<int64_t>(ty) * memory->tiles_across + tx;
+                if (!memory->changed[tile] || by < boxes[tile].y0 || by >= boxes[tile].y1) continue;
                 const tile_span span = spans[tile * TILE_HEIGHT + by];
-                const int64_t y = begin_of_tile_row(ty) + by;
-                if (span.x1 > span.x0) visit(y * width + tx * TILE_WIDTH + span.x0, span.x1 - span.x0);
+                if (span.x1 <= span.x0) continue;
+                const int64_t at = row + tx * TILE_WIDTH + span.x0;
+                if (at != end) {
+                    if (end > start) visit(start, end - start);
+                    start = at;
+                }
+                end = row + tx * TILE_WIDTH + span.x1;
             }
+            if (end > start) visit(start, end - start);
         }
     }
+}
+
+// The cells of a[0 .. count) that differ from b's.
+int64_t count_differences(const cell_state* a, const cell_state* b, int64_t count) {
+    int64_t differ = 0;
+    for (int64_t k = 0; k < count; ++k) differ += a[k] != b[k];
+    return differ;
 }
 
 }  // namespace
@@ -44,8 +64,8 @@ int64_t count_changed_cells(const cell_space* info, const cell_state* cells, con
     const cell_state* now = cells + info->current_plane;
     const cell_state* before = cells + info->next_plane;
     int64_t changed = 0;
-    visit_changed_tiles(info, memory, [&](int64_t start, int32_t length) {
-        for (int32_t x = 0; x < length; ++x) changed += now[start + x] != before[start + x];
+    visit_changed_tiles(info, memory, [&](int64_t start, int64_t length) {
+        changed += count_differences(now + start, before + start, length);
     });
     return changed;
 }
@@ -54,16 +74,27 @@ void count_changes(const cell_space* info, const cell_state* cells, const step_m
                    sample_counts* counts) {
     const cell_state* now = cells + info->current_plane;
     const cell_state* before = cells + info->next_plane;
+    const step_path path = choose_step_path();
     int64_t changed = 0;
-    int64_t moves[256] = {};  // a byte that is no state is moved past the states
-    visit_changed_tiles(info, memory, [&](int64_t start, int32_t length) {
-        for (int32_t x = 0; x < length; ++x) {
-            if (now[start + x] == before[start + x]) continue;
+    // What each state gains and loses: a long run's states now less its
+    // states before (the cells that kept theirs cancel), a short run's
+    // changed cells one by one. A byte that is no state counts nowhere.
+    int64_t gained[NUM_STATES] = {}, lost[NUM_STATES] = {};
+    int64_t moves[256] = {};
+    visit_changed_tiles(info, memory, [&](int64_t start, int64_t length) {
+        if (length >= VECTOR_RUN) {
+            count_byte_states(now + start, length, gained, path);
+            count_byte_states(before + start, length, lost, path);
+            changed += count_differences(now + start, before + start, length);
+            return;
+        }
+        for (int64_t x = start; x < start + length; ++x) {
+            if (now[x] == before[x]) continue;
             ++changed;
-            --moves[before[start + x]];
-            ++moves[now[start + x]];
+            --moves[before[x]];
+            ++moves[now[x]];
         }
     });
     counts->changed = changed;
-    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s];
+    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s] + gained[s] - lost[s];
 }
