@@ -67,9 +67,11 @@ size_t count_occurrences(const std::string& text, const std::string& part) {
 }
 
 // A run long enough for a few drawings on any machine: a second or more.
+// The parity rules keep every cell busy (a settled soup of rulekess
+// costs too little a generation to last), on one thread.
 std::vector<std::string> long_run(const char* extra) {
-    std::vector<std::string> args = {"-r", example_file("rulekess"), "--random", "0.5", "-s", "500x500", "-n",
-                                     "2500", "-t", "1", "--stats", "s.csv"};
+    std::vector<std::string> args = {"-r", example_file("parity/rules"), "--random", "0.5", "-s", "1000x1000", "-n",
+                                     "1500", "-t", "1", "--stats", "s.csv"};
     if (*extra) args.push_back(extra);
     return args;
 }
