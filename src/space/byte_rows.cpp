@@ -15,7 +15,8 @@ int can_run_step_path(step_path path) {
 #if defined(__x86_64__)
     // The vector paths also take the step's bookkeeping built for POPCNT,
     // BMI1 and BMI2 (step.cpp), which every processor with AVX2 has had.
-    const bool bits = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    const bool bits =
+        __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     if (path == STEP_PATH_AVX512) {
         return bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? 1 : 0;
     }

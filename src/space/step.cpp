@@ -141,7 +141,8 @@ struct last_tile {
 // the tile on the left makes column 0 of the same row dirty, and so on for
 // the other three sides (on the torus; with one tile across or down, the
 // tile is its own neighbour, and it all still holds).
-[[gnu::always_inline]] inline void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h, dirty_tile* d) {
+[[gnu::always_inline]] inline void find_dirty_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t w, int32_t h,
+                                                   dirty_tile* d) {
     d->whole = 0;
     d->dirty_rows = 0;
     d->cells = 0;
@@ -275,7 +276,8 @@ struct tile_row_cells {
 // computing and comparing in one pass costs less than a call of a row loop
 // and a second pass that reads the cells back to find the changes; the
 // state compared is still in a register.
-[[gnu::always_inline]] inline uint64_t compute_dirty_cells(const tile_row_cells& cells, const uint8_t* table, uint64_t dirty) {
+[[gnu::always_inline]] inline uint64_t compute_dirty_cells(const tile_row_cells& cells, const uint8_t* table,
+                                                           uint64_t dirty) {
     uint64_t changed = 0;
     for (; dirty != 0; dirty &= dirty - 1) {
         const uint64_t c = static_cast<uint64_t>(__builtin_ctzll(dirty));
@@ -343,8 +345,9 @@ struct tile_changes {
 
     tile_box box() const {
         if (rows == 0) return tile_box{0, 0, 0, 0};
-        return tile_box{static_cast<uint8_t>(__builtin_ctzll(columns)), static_cast<uint8_t>(64 - __builtin_clzll(columns)),
-                        static_cast<uint8_t>(__builtin_ctz(rows)), static_cast<uint8_t>(32 - __builtin_clz(rows))};
+        return tile_box{static_cast<uint8_t>(__builtin_ctzll(columns)),
+                        static_cast<uint8_t>(64 - __builtin_clzll(columns)), static_cast<uint8_t>(__builtin_ctz(rows)),
+                        static_cast<uint8_t>(32 - __builtin_clz(rows))};
     }
 };
 
@@ -472,8 +475,8 @@ struct tile_rows {
 // row with many dirty cells goes to a row loop over the columns from its
 // first to its last and is then read back to find its changes; the
 // others are computed cell by cell, and their changes found as they are.
-[[gnu::always_inline]] inline tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h, const dirty_tile* d,
-                             tile_changes* c) {
+[[gnu::always_inline]] inline tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h,
+                                                           const dirty_tile* d, tile_changes* c) {
     const int32_t width = p->info->space_width;
     const uint8_t* table = p->memory->rule_bytes;
     *c->taken_whole = 0;
@@ -531,7 +534,8 @@ struct tile_rows {
 // Computes the busy tiles among the count tiles from tile column first of
 // tile row ty: those next to each other as one span over the whole tile
 // row. The other tiles are computed as their changes are found.
-[[gnu::always_inline]] inline void compute_busy_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t count, const dirty_tile* dirty) {
+[[gnu::always_inline]] inline void compute_busy_tiles(const step_pass* p, int32_t ty, int32_t first, int32_t count,
+                                                      const dirty_tile* dirty) {
     const int32_t y = begin_of_tile_row(ty);
     const int32_t h = end_of_tile_row(ty, p->info->space_height) - y;
     for (int32_t i = 0; i < count; ++i) {
@@ -547,7 +551,8 @@ struct tile_rows {
 [[gnu::always_inline]] inline int32_t compute_tile_row_here(const step_pass* p, int32_t ty) {
     int32_t lo, hi;
     if (!find_dirty_columns(p, ty, &lo, &hi)) {
-        p->rows[ty] = tile_row_changes{0, 0, 0};  // its changed flags are 0 already: nothing changed there last time either
+        // Its changed flags are 0 already: nothing changed there last time either.
+        p->rows[ty] = tile_row_changes{0, 0, 0};
         return 0;
     }
     const size_t row = static_cast<size_t>(ty) * p->memory->tiles_across;
@@ -559,7 +564,8 @@ struct tile_rows {
         dirty_tile dirty[SEGMENT_TILES];
         for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
         for (int32_t i = 0; i < count; ++i) {
-            if (dirty[i].cells != 0 && !dirty[i].whole) prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, h, &dirty[i]);
+            if (dirty[i].cells == 0 || dirty[i].whole) continue;
+            prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, h, &dirty[i]);
         }
         compute_busy_tiles(p, ty, first, count, dirty);
         for (int32_t i = 0; i < count; ++i) {
@@ -627,7 +633,6 @@ void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* r
                       memory->masks[last ^ 1],
                       memory->taken_whole[last ^ 1]};
 }
-
 
 int32_t compute_tile_row(const step_pass* p, int32_t ty) {
 #if defined(__x86_64__)
