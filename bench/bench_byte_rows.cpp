@@ -1,7 +1,8 @@
 // The step's loops over byte planes, a whole random field a generation,
 // on each path this processor runs (0 portable, 1 AVX2, 2 AVX-512): the
 // figures to set against BM_step_random_production, which adds the change
-// tracking, and BM_copy_plane.
+// tracking, and BM_copy_plane. And the count of what a generation of such
+// a field changed, which a sample of every generation takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -36,6 +37,29 @@ void BM_byte_step_random(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));
 }
 
+// What changed between two random N x N planes (about eight cells in
+// nine), counted in one run on path P.
+void BM_count_byte_changes(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    const step_path path = static_cast<step_path>(state.range(1));
+    if (!can_run_step_path(path)) {
+        state.SkipWithError("this processor cannot run the path");
+        return;
+    }
+    std::mt19937 random(2);
+    const size_t cells = static_cast<size_t>(side) * side;
+    std::vector<uint8_t> now(cells), before(cells);
+    for (uint8_t& cell : now) cell = static_cast<uint8_t>(random() % NUM_STATES);
+    for (uint8_t& cell : before) cell = static_cast<uint8_t>(random() % NUM_STATES);
+    for (auto _ : state) {
+        int64_t net[NUM_STATES] = {};
+        benchmark::DoNotOptimize(count_byte_changes(now.data(), before.data(), static_cast<int64_t>(cells), net, path));
+        benchmark::DoNotOptimize(net);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));
+}
+
 }  // namespace
 
+BENCHMARK(BM_count_byte_changes)->ArgsProduct({{1000, 4096}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_byte_step_random)->ArgsProduct({{1000, 4096, 8192}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);

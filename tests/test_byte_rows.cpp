@@ -2,8 +2,8 @@
 // processor runs against the literal step: whole planes and random
 // stretches of rows on shapes with partial tiles, one row, one column and
 // sizes around the vector widths, every other cell of the next plane left
-// alone; the first and last differing cell and the state counts of runs
-// of every length around the vector widths.
+// alone; the first and last differing cell, the state counts and the
+// changes of runs of every length around the vector widths.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -133,6 +133,48 @@ TEST(ByteRows, StatesAreCountedOnEveryPath) {
             count_byte_states(cells.data(), count, counts, path);
             for (int s = 0; s < NUM_STATES; ++s) {
                 EXPECT_EQ(counts[s], expected[s] + (s == 0 ? 1 : s == 8 ? 5 : 0)) << name_of(path) << " " << count;
+            }
+        }
+    }
+}
+
+// What a run changed, counted in one pass (the sample counts of every
+// generation), against a count of each cell: runs around the vector
+// widths and past the blocks after which the vector loops sum their
+// byte tallies (127 vectors); fields where about half the cells changed,
+// where every cell went from one state to another (each tally lane moves
+// the same way every vector, so a block too long would overflow it),
+// where nothing changed, and of bytes that are no state.
+TEST(ByteRows, ChangesOfARunAreCountedOnEveryPath) {
+    enum field { HALF_CHANGED, ALL_ONE_WAY, UNCHANGED, NO_STATES };
+    std::mt19937 random(23);
+    for (field kind : {HALF_CHANGED, ALL_ONE_WAY, UNCHANGED, NO_STATES}) {
+        for (int64_t count : {0, 1, 31, 32, 33, 63, 64, 65, 4064, 4065, 8128, 8129, 8192, 20000}) {
+            std::vector<uint8_t> now(static_cast<size_t>(count)), before(now.size());
+            for (size_t k = 0; k < now.size(); ++k) {
+                before[k] = static_cast<uint8_t>(kind == NO_STATES ? random() : random() % NUM_STATES);
+                now[k] = kind == ALL_ONE_WAY                 ? 8
+                         : kind == UNCHANGED                 ? before[k]
+                         : kind == NO_STATES || random() % 2 ? static_cast<uint8_t>(random() % NUM_STATES)
+                                                             : before[k];
+                if (kind == ALL_ONE_WAY) before[k] = 3;
+            }
+            int64_t expected[NUM_STATES] = {}, expected_changed = 0;
+            for (size_t k = 0; k < now.size(); ++k) {
+                if (now[k] == before[k]) continue;
+                ++expected_changed;
+                if (now[k] < NUM_STATES) ++expected[now[k]];
+                if (before[k] < NUM_STATES) --expected[before[k]];
+            }
+            for (step_path path : PATHS) {
+                if (!can_run_step_path(path)) continue;
+                int64_t net[NUM_STATES] = {7, 0, 0, 0, 0, 0, 0, 0, -2};  // added to
+                EXPECT_EQ(count_byte_changes(now.data(), before.data(), count, net, path), expected_changed)
+                    << name_of(path) << " " << count << " field " << kind;
+                for (int s = 0; s < NUM_STATES; ++s) {
+                    EXPECT_EQ(net[s], expected[s] + (s == 0 ? 7 : s == 8 ? -2 : 0))
+                        << name_of(path) << " " << count << " field " << kind << " state " << s;
+                }
             }
         }
     }

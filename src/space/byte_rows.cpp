@@ -56,3 +56,10 @@ void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_S
         count_byte_states_avx2(cells, count, counts);
     }
 }
+
+int64_t count_byte_changes(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES],
+                           step_path path) {
+    if (path == STEP_PATH_AVX512) return count_byte_changes_avx512(now, before, count, net);
+    if (path == STEP_PATH_AVX2) return count_byte_changes_avx2(now, before, count, net);
+    return count_byte_changes_portable(now, before, count, net);
+}

@@ -1,7 +1,7 @@
 // The inner loops of the step over planes of one byte a cell (a state 0 to
 // 8): the cells of a band of rows of the next plane computed from the
 // current plane, the first and last differing cell of two runs, and the
-// count of every state of a run; portable, AVX2 and AVX-512 (F and BW),
+// count of every state of a run and of what a run changed; portable, AVX2 and AVX-512 (F and BW),
 // chosen at run time by choose_step_path. A row of bytes is read in place.
 // step.cpp decides which cells need computing and calls them; start
 // reading at compute_byte_span.
@@ -59,6 +59,13 @@ int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t co
 // that are no state are counted nowhere, and touch nothing else.
 void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], step_path path);
 
+// Adds to net[s] the cells of now[0 .. count) in state s less those of
+// before[0 .. count) in state s, and returns the count of k where now[k]
+// and before[k] differ: what a run of cells changed, in one pass over
+// both. Bytes that are no state count in the return only.
+int64_t count_byte_changes(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES],
+                           step_path path);
+
 // The loops of each path, for the dispatch above (byte_rows*.cpp).
 void compute_byte_span_portable(const byte_band* band, int32_t x0, int32_t x1);
 void compute_byte_span_avx2(const byte_band* band, int32_t x0, int32_t x1);
@@ -71,6 +78,11 @@ int32_t find_last_byte_difference_avx2(const uint8_t* a, const uint8_t* b, int32
 int32_t find_last_byte_difference_avx512(const uint8_t* a, const uint8_t* b, int32_t count);
 void count_byte_states_portable(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]);
 void count_byte_states_avx2(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]);
+int64_t count_byte_changes_portable(const uint8_t* now, const uint8_t* before, int64_t count,
+                                    int64_t net[NUM_STATES]);
+int64_t count_byte_changes_avx2(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES]);
+int64_t count_byte_changes_avx512(const uint8_t* now, const uint8_t* before, int64_t count,
+                                  int64_t net[NUM_STATES]);
 
 // The next state of cell x of a row of bytes (row), with the rows above
 // and below it, taken with the column tests of the torus: the first and

@@ -218,6 +218,44 @@ BYTE_AVX2 void count_byte_states_avx2(const uint8_t* cells, int64_t count, int64
     count_byte_states_portable(cells + i, count - i, counts);
 }
 
+// The sum of the 32 bytes of v, each read as a signed byte.
+BYTE_AVX2 inline int64_t sum_signed_bytes(__m256i v) {
+    // Biased to unsigned (x + 128), summed eight at a time, the bias taken off.
+    const __m256i sums = _mm256_sad_epu8(_mm256_xor_si256(v, _mm256_set1_epi8(-128)), _mm256_setzero_si256());
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return _mm_cvtsi128_si64(half) + _mm_extract_epi64(half, 1) - 128 * 32;
+}
+
+BYTE_AVX2 int64_t count_byte_changes_avx2(const uint8_t* now, const uint8_t* before, int64_t count,
+                                          int64_t net[NUM_STATES]) {
+    // Each lane of a state's tally gains 1, 0 or -1 a vector ([now is s]
+    // - [before is s]), and so stays within a signed byte for
+    // MOST_VECTORS vectors; then the tallies are summed and begun again.
+    constexpr int64_t MOST_VECTORS = 127;
+    int64_t changed = 0;
+    int64_t i = 0;
+    while (count - i >= 32) {
+        const int64_t vectors = (count - i) / 32 < MOST_VECTORS ? (count - i) / 32 : MOST_VECTORS;
+        __m256i tallies[NUM_STATES];
+        for (__m256i& tally : tallies) tally = _mm256_setzero_si256();
+        __m256i same = _mm256_setzero_si256();
+        for (int64_t end = i + 32 * vectors; i < end; i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + i));
+            same = _mm256_sub_epi8(same, _mm256_cmpeq_epi8(a, b));
+            for (int s = 0; s < NUM_STATES; ++s) {
+                const __m256i state = _mm256_set1_epi8(static_cast<char>(s));
+                tallies[s] = _mm256_add_epi8(tallies[s],
+                                             _mm256_sub_epi8(_mm256_cmpeq_epi8(b, state), _mm256_cmpeq_epi8(a, state)));
+            }
+        }
+        for (int s = 0; s < NUM_STATES; ++s) net[s] += sum_signed_bytes(tallies[s]);
+        // same counts up to MOST_VECTORS a lane, within a signed byte too.
+        changed += 32 * vectors - sum_signed_bytes(same);
+    }
+    return changed + count_byte_changes_portable(now + i, before + i, count - i, net);
+}
+
 #else
 
 void compute_byte_span_avx2(const byte_band* band, int32_t x0, int32_t x1) {
@@ -231,6 +269,9 @@ int32_t find_last_byte_difference_avx2(const uint8_t* a, const uint8_t* b, int32
 }
 void count_byte_states_avx2(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]) {
     count_byte_states_portable(cells, count, counts);
+}
+int64_t count_byte_changes_avx2(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES]) {
+    return count_byte_changes_portable(now, before, count, net);
 }
 
 #endif

@@ -60,3 +60,33 @@ void count_byte_states_portable(const uint8_t* cells, int64_t count, int64_t cou
     for (; i < count; ++i) ++tallies[0][cells[i]];
     for (int s = 0; s < NUM_STATES; ++s) counts[s] += tallies[0][s] + tallies[1][s] + tallies[2][s] + tallies[3][s];
 }
+
+int64_t count_byte_changes_portable(const uint8_t* now, const uint8_t* before, int64_t count,
+                                    int64_t net[NUM_STATES]) {
+    int64_t changed = 0;
+    int64_t i = 0;
+    if (count >= 256) {
+        // Four tallies in turn, each cell's state now counted up and its
+        // state before counted down, without a branch; a byte that is no
+        // state is counted past the states. For short runs (the vector
+        // loops' last cells) clearing the tallies would cost more.
+        int64_t tallies[4][256] = {};
+        for (; i + 4 <= count; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                ++tallies[k][now[i + k]];
+                --tallies[k][before[i + k]];
+                changed += now[i + k] != before[i + k];
+            }
+        }
+        for (int s = 0; s < NUM_STATES; ++s) net[s] += tallies[0][s] + tallies[1][s] + tallies[2][s] + tallies[3][s];
+    }
+    for (; i < count; ++i) {
+        const uint8_t a = now[i];
+        const uint8_t b = before[i];
+        if (a == b) continue;
+        ++changed;
+        if (a < NUM_STATES) ++net[a];
+        if (b < NUM_STATES) --net[b];
+    }
+    return changed;
+}

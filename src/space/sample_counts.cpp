@@ -77,15 +77,14 @@ void count_changes(const cell_space* info, const cell_state* cells, const step_m
     const step_path path = choose_step_path();
     int64_t changed = 0;
     // What each state gains and loses: a long run's states now less its
-    // states before (the cells that kept theirs cancel), a short run's
-    // changed cells one by one. A byte that is no state counts nowhere.
-    int64_t gained[NUM_STATES] = {}, lost[NUM_STATES] = {};
+    // states before, in one pass over both (the cells that kept theirs
+    // cancel), a short run's changed cells one by one. A byte that is no
+    // state counts nowhere.
+    int64_t net[NUM_STATES] = {};
     int64_t moves[256] = {};
     visit_changed_tiles(info, memory, [&](int64_t start, int64_t length) {
         if (length >= VECTOR_RUN) {
-            count_byte_states(now + start, length, gained, path);
-            count_byte_states(before + start, length, lost, path);
-            changed += count_differences(now + start, before + start, length);
+            changed += count_byte_changes(now + start, before + start, length, net, path);
             return;
         }
         for (int64_t x = start; x < start + length; ++x) {
@@ -96,5 +95,5 @@ void count_changes(const cell_space* info, const cell_state* cells, const step_m
         }
     });
     counts->changed = changed;
-    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s] + gained[s] - lost[s];
+    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s] + net[s];
 }

@@ -209,4 +209,33 @@ TEST(AvxOnSimdeByteRows, DifferencesAreFoundFirstAndLastAtEveryPlace) {
     }
 }
 
+// What a run changed, counted by the AVX-512 loop on SIMDe (and by the
+// processor's own loops) as the portable loop counts it: runs ending at a
+// guard page, around the vector width and the 127 vectors after which
+// the byte tallies are summed, of any bytes and of one state turned into
+// another everywhere (a tally lane moving the same way every vector).
+TEST(AvxOnSimdeByteRows, ChangesOfARunAreCountedAsThePortableLoopCounts) {
+    using counter = int64_t (*)(const uint8_t*, const uint8_t*, int64_t, int64_t*);
+    std::vector<std::pair<std::string, counter>> loops = {{"AVX-512 on SIMDe", count_byte_changes_avx512_simde}};
+    if (can_run_step_path(STEP_PATH_AVX512)) loops.emplace_back("AVX-512", count_byte_changes_avx512);
+    if (can_run_step_path(STEP_PATH_AVX2)) loops.emplace_back("AVX2", count_byte_changes_avx2);
+    std::mt19937 random(1729);
+    for (const auto& [name, loop] : loops) {
+        for (bool one_way : {false, true}) {
+            for (int32_t count : {0, 1, 63, 64, 65, 127, 128, 8127, 8128, 8129, 8192, 16257, 20000}) {
+                SCOPED_TRACE(name + ", " + std::to_string(count) + " bytes" + (one_way ? ", one way" : ""));
+                guarded_values<uint8_t> now(count), before(count);
+                for (int32_t k = 0; k < count; ++k) {
+                    before[k] = one_way ? 5 : static_cast<uint8_t>(random() % 3 == 0 ? random() : random() % 9);
+                    now[k] = one_way ? 0 : random() % 2 == 0 ? before[k] : static_cast<uint8_t>(random() % 9);
+                }
+                int64_t expected[NUM_STATES] = {}, counted[NUM_STATES] = {};
+                const int64_t changed = count_byte_changes_portable(now.data(), before.data(), count, expected);
+                EXPECT_EQ(loop(now.data(), before.data(), count, counted), changed);
+                for (int s = 0; s < NUM_STATES; ++s) EXPECT_EQ(counted[s], expected[s]) << "state " << s;
+            }
+        }
+    }
+}
+
 }  // namespace
