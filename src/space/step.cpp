@@ -476,9 +476,14 @@ struct tile_rows {
 // first to its last and is then read back to find its changes; the
 // others are computed cell by cell, and their changes found as they are.
 [[gnu::always_inline]] inline tile_box compute_sparse_tile(const step_pass* p, int32_t x, int32_t y, int32_t h,
-                                                           const dirty_tile* d, tile_changes* c) {
+                                                           const dirty_tile* d, const tile_changes* record) {
     const int32_t width = p->info->space_width;
     const uint8_t* table = p->memory->rule_bytes;
+    // A copy whose address the caller never passes on, so that its
+    // columns and rows stay in registers: the record's own may alias the
+    // masks written here.
+    tile_changes local = *record;
+    tile_changes* c = &local;
     *c->taken_whole = 0;
     // The first and the last column of the space take their neighbours
     // across the torus's edge, with the tests of the wrap; the cells
