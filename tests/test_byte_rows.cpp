@@ -118,33 +118,40 @@ TEST(ByteRows, DifferencesAreFoundFirstAndLastOnEveryPath) {
     }
 }
 
+// Random runs, and runs of one state, whose tally lanes all grow every
+// vector: long enough to pass the 255 vectors after which the AVX-512
+// loop sums its byte tallies.
 TEST(ByteRows, StatesAreCountedOnEveryPath) {
     std::mt19937 random(11);
-    for (int64_t count : {0, 1, 31, 32, 33, 64, 65, 1000, 4099}) {
-        std::vector<uint8_t> cells(static_cast<size_t>(count));
-        int64_t expected[NUM_STATES] = {};
-        for (uint8_t& cell : cells) {
-            cell = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % NUM_STATES);
-            ++expected[cell];
-        }
-        for (step_path path : PATHS) {
-            if (!can_run_step_path(path)) continue;
-            int64_t counts[NUM_STATES] = {1, 0, 0, 0, 0, 0, 0, 0, 5};  // added to
-            count_byte_states(cells.data(), count, counts, path);
-            for (int s = 0; s < NUM_STATES; ++s) {
-                EXPECT_EQ(counts[s], expected[s] + (s == 0 ? 1 : s == 8 ? 5 : 0)) << name_of(path) << " " << count;
+    for (bool uniform : {false, true}) {
+        for (int64_t count : {0, 1, 31, 32, 33, 64, 65, 1000, 4099, 16320, 16321, 20000}) {
+            std::vector<uint8_t> cells(static_cast<size_t>(count));
+            int64_t expected[NUM_STATES] = {};
+            for (uint8_t& cell : cells) {
+                cell = static_cast<uint8_t>(uniform ? 6 : random() % 3 == 0 ? 0 : random() % NUM_STATES);
+                ++expected[cell];
+            }
+            for (step_path path : PATHS) {
+                if (!can_run_step_path(path)) continue;
+                int64_t counts[NUM_STATES] = {1, 0, 0, 0, 0, 0, 0, 0, 5};  // added to
+                count_byte_states(cells.data(), count, counts, path);
+                for (int s = 0; s < NUM_STATES; ++s) {
+                    EXPECT_EQ(counts[s], expected[s] + (s == 0 ? 1 : s == 8 ? 5 : 0))
+                        << name_of(path) << " " << count << (uniform ? " of one state" : "");
+                }
             }
         }
     }
 }
 
 // What a run changed, counted in one pass (the sample counts of every
-// generation), against a count of each cell: runs around the vector
-// widths and past the blocks after which the vector loops sum their
-// byte tallies (127 vectors); fields where about half the cells changed,
-// where every cell went from one state to another (each tally lane moves
-// the same way every vector, so a block too long would overflow it),
-// where nothing changed, and of bytes that are no state.
+// generation), and its differences alone, against a count of each cell:
+// runs around the vector widths and past the blocks after which the
+// vector loops sum their byte tallies (127 vectors); fields where about
+// half the cells changed, where every cell went from one state to
+// another (each tally lane moves the same way every vector, so a block
+// too long would overflow it), where nothing changed, and of bytes that
+// are no state.
 TEST(ByteRows, ChangesOfARunAreCountedOnEveryPath) {
     enum field { HALF_CHANGED, ALL_ONE_WAY, UNCHANGED, NO_STATES };
     std::mt19937 random(23);
@@ -170,6 +177,8 @@ TEST(ByteRows, ChangesOfARunAreCountedOnEveryPath) {
                 if (!can_run_step_path(path)) continue;
                 int64_t net[NUM_STATES] = {7, 0, 0, 0, 0, 0, 0, 0, -2};  // added to
                 EXPECT_EQ(count_byte_changes(now.data(), before.data(), count, net, path), expected_changed)
+                    << name_of(path) << " " << count << " field " << kind;
+                EXPECT_EQ(count_byte_differences(now.data(), before.data(), count, path), expected_changed)
                     << name_of(path) << " " << count << " field " << kind;
                 for (int s = 0; s < NUM_STATES; ++s) {
                     EXPECT_EQ(net[s], expected[s] + (s == 0 ? 7 : s == 8 ? -2 : 0))

@@ -48,13 +48,19 @@ int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t co
 }
 
 void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], step_path path) {
-    // The AVX-512 path counts with the AVX2 loop: the counting is bound by
-    // memory long before either.
-    if (path == STEP_PATH_PORTABLE) {
-        count_byte_states_portable(cells, count, counts);
-    } else {
+    if (path == STEP_PATH_AVX512) {
+        count_byte_states_avx512(cells, count, counts);
+    } else if (path == STEP_PATH_AVX2) {
         count_byte_states_avx2(cells, count, counts);
+    } else {
+        count_byte_states_portable(cells, count, counts);
     }
+}
+
+int64_t count_byte_differences(const uint8_t* a, const uint8_t* b, int64_t count, step_path path) {
+    if (path == STEP_PATH_AVX512) return count_byte_differences_avx512(a, b, count);
+    if (path == STEP_PATH_AVX2) return count_byte_differences_avx2(a, b, count);
+    return count_byte_differences_portable(a, b, count);
 }
 
 int64_t count_byte_changes(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES],

@@ -1,8 +1,9 @@
 // The inner loops of the step over planes of one byte a cell (a state 0 to
 // 8): the cells of a band of rows of the next plane computed from the
 // current plane, the first and last differing cell of two runs, and the
-// count of every state of a run and of what a run changed; portable, AVX2 and AVX-512 (F and BW),
-// chosen at run time by choose_step_path. A row of bytes is read in place.
+// counts of a run's states, of its differences from another and of what
+// it changed from another; portable, AVX2 and AVX-512 (F and BW), chosen
+// at run time by choose_step_path. A row of bytes is read in place.
 // step.cpp decides which cells need computing and calls them; start
 // reading at compute_byte_span.
 #pragma once
@@ -59,6 +60,9 @@ int32_t find_last_byte_difference(const uint8_t* a, const uint8_t* b, int32_t co
 // that are no state are counted nowhere, and touch nothing else.
 void count_byte_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES], step_path path);
 
+// The count of k in [0, count) where a[k] and b[k] differ.
+int64_t count_byte_differences(const uint8_t* a, const uint8_t* b, int64_t count, step_path path);
+
 // Adds to net[s] the cells of now[0 .. count) in state s less those of
 // before[0 .. count) in state s, and returns the count of k where now[k]
 // and before[k] differ: what a run of cells changed, in one pass over
@@ -78,6 +82,10 @@ int32_t find_last_byte_difference_avx2(const uint8_t* a, const uint8_t* b, int32
 int32_t find_last_byte_difference_avx512(const uint8_t* a, const uint8_t* b, int32_t count);
 void count_byte_states_portable(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]);
 void count_byte_states_avx2(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]);
+void count_byte_states_avx512(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]);
+int64_t count_byte_differences_portable(const uint8_t* a, const uint8_t* b, int64_t count);
+int64_t count_byte_differences_avx2(const uint8_t* a, const uint8_t* b, int64_t count);
+int64_t count_byte_differences_avx512(const uint8_t* a, const uint8_t* b, int64_t count);
 int64_t count_byte_changes_portable(const uint8_t* now, const uint8_t* before, int64_t count,
                                     int64_t net[NUM_STATES]);
 int64_t count_byte_changes_avx2(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES]);

@@ -218,6 +218,17 @@ BYTE_AVX2 void count_byte_states_avx2(const uint8_t* cells, int64_t count, int64
     count_byte_states_portable(cells + i, count - i, counts);
 }
 
+BYTE_AVX2 int64_t count_byte_differences_avx2(const uint8_t* a, const uint8_t* b, int64_t count) {
+    int64_t same = 0;
+    int64_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+        same += __builtin_popcount(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y))));
+    }
+    return k - same + count_byte_differences_portable(a + k, b + k, count - k);
+}
+
 // The sum of the 32 bytes of v, each read as a signed byte.
 BYTE_AVX2 inline int64_t sum_signed_bytes(__m256i v) {
     // Biased to unsigned (x + 128), summed eight at a time, the bias taken off.
@@ -269,6 +280,9 @@ int32_t find_last_byte_difference_avx2(const uint8_t* a, const uint8_t* b, int32
 }
 void count_byte_states_avx2(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]) {
     count_byte_states_portable(cells, count, counts);
+}
+int64_t count_byte_differences_avx2(const uint8_t* a, const uint8_t* b, int64_t count) {
+    return count_byte_differences_portable(a, b, count);
 }
 int64_t count_byte_changes_avx2(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES]) {
     return count_byte_changes_portable(now, before, count, net);

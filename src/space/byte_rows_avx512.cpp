@@ -7,11 +7,11 @@
 // bytes into vectors, and the indices of the next chunks are made before
 // the look-ups of these (see compute_wide). The first and last columns,
 // whose neighbours wrap, and stretches shorter than 32 cells go one cell
-// at a time. The differences are found, and what a run changed counted,
-// 64 cells at a time. Compiled by its target attribute only; the
-// dispatch calls it only where the processor has AVX-512 F and BW. The
-// tests compile it again on SIMDe, to run it on any processor
-// (tests/simde/).
+// at a time. The differences are found and counted, and the states and
+// what a run changed counted, 64 cells at a time. Compiled by its target
+// attribute only; the dispatch calls it only where the processor has
+// AVX-512 F and BW. The tests compile it again on SIMDe, to run it on any
+// processor (tests/simde/).
 #include <cstddef>
 #include <utility>
 
@@ -167,6 +167,16 @@ BYTE_AVX512 void compute_narrow(const three_rows& r, const uint8_t* table, int32
     }
 }
 
+// The sum of the 64 unsigned bytes of v, eight at a time: through memory,
+// since GCC 12 warns at every intrinsic that takes a 512-bit vector apart.
+BYTE_AVX512 inline int64_t sum_tally_bytes(__m512i v) {
+    alignas(64) int64_t lanes[8];
+    _mm512_store_si512(lanes, _mm512_sad_epu8(v, _mm512_setzero_si512()));
+    int64_t sum = 0;
+    for (int64_t lane : lanes) sum += lane;
+    return sum;
+}
+
 BYTE_AVX512 inline uint64_t find_differing_bytes(const uint8_t* a, const uint8_t* b) {
     return _mm512_cmpneq_epu8_mask(_mm512_loadu_si512(a), _mm512_loadu_si512(b));
 }
@@ -216,6 +226,38 @@ BYTE_AVX512 int32_t find_last_byte_difference_avx512(const uint8_t* a, const uin
     return k;
 }
 
+BYTE_AVX512 void count_byte_states_avx512(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]) {
+    // Each lane of a state's tally gains 1 or 0 a vector, and so stays
+    // within a byte for MOST_VECTORS vectors; then the tallies are summed
+    // (eight bytes at a time) and begun again.
+    constexpr int64_t MOST_VECTORS = 255;
+    const __m512i one = _mm512_set1_epi8(1);
+    int64_t i = 0;
+    while (count - i >= 64) {
+        const int64_t vectors = (count - i) / 64 < MOST_VECTORS ? (count - i) / 64 : MOST_VECTORS;
+        __m512i tallies[NUM_STATES];
+        for (__m512i& tally : tallies) tally = _mm512_setzero_si512();
+        for (int64_t end = i + 64 * vectors; i < end; i += 64) {
+            const __m512i v = _mm512_loadu_si512(cells + i);
+            for (int s = 0; s < NUM_STATES; ++s) {
+                const __m512i state = _mm512_set1_epi8(static_cast<char>(s));
+                tallies[s] = _mm512_mask_add_epi8(tallies[s], _mm512_cmpeq_epi8_mask(v, state), tallies[s], one);
+            }
+        }
+        for (int s = 0; s < NUM_STATES; ++s) counts[s] += sum_tally_bytes(tallies[s]);
+    }
+    count_byte_states_portable(cells + i, count - i, counts);
+}
+
+BYTE_AVX512 int64_t count_byte_differences_avx512(const uint8_t* a, const uint8_t* b, int64_t count) {
+    int64_t differ = 0;
+    int64_t k = 0;
+    for (; k + 64 <= count; k += 64) {
+        differ += __builtin_popcountll(_mm512_cmpneq_epu8_mask(_mm512_loadu_si512(a + k), _mm512_loadu_si512(b + k)));
+    }
+    return differ + count_byte_differences_portable(a + k, b + k, count - k);
+}
+
 BYTE_AVX512 int64_t count_byte_changes_avx512(const uint8_t* now, const uint8_t* before, int64_t count,
                                               int64_t net[NUM_STATES]) {
     // Each lane of a state's tally gains 1, 0 or -1 a vector ([now is s]
@@ -241,15 +283,7 @@ BYTE_AVX512 int64_t count_byte_changes_avx512(const uint8_t* now, const uint8_t*
                 tallies[s] = _mm512_mask_sub_epi8(tallies[s], _mm512_cmpeq_epi8_mask(b, state), tallies[s], one);
             }
         }
-        for (int s = 0; s < NUM_STATES; ++s) {
-            const __m512i sums = _mm512_sad_epu8(_mm512_xor_si512(tallies[s], bias), _mm512_setzero_si512());
-            // Through memory: once a block, and GCC 12 warns at every
-            // intrinsic that takes a 512-bit vector apart.
-            alignas(64) int64_t lanes[8];
-            _mm512_store_si512(lanes, sums);
-            for (int64_t lane : lanes) net[s] += lane;
-            net[s] -= 128 * 64;
-        }
+        for (int s = 0; s < NUM_STATES; ++s) net[s] += sum_tally_bytes(_mm512_xor_si512(tallies[s], bias)) - 128 * 64;
     }
     return changed + count_byte_changes_portable(now + i, before + i, count - i, net);
 }
@@ -264,6 +298,12 @@ int32_t find_first_byte_difference_avx512(const uint8_t* a, const uint8_t* b, in
 }
 int32_t find_last_byte_difference_avx512(const uint8_t* a, const uint8_t* b, int32_t count) {
     return find_last_byte_difference_portable(a, b, count);
+}
+void count_byte_states_avx512(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]) {
+    count_byte_states_portable(cells, count, counts);
+}
+int64_t count_byte_differences_avx512(const uint8_t* a, const uint8_t* b, int64_t count) {
+    return count_byte_differences_portable(a, b, count);
 }
 int64_t count_byte_changes_avx512(const uint8_t* now, const uint8_t* before, int64_t count,
                                   int64_t net[NUM_STATES]) {

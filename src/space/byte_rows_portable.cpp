@@ -61,6 +61,12 @@ void count_byte_states_portable(const uint8_t* cells, int64_t count, int64_t cou
     for (int s = 0; s < NUM_STATES; ++s) counts[s] += tallies[0][s] + tallies[1][s] + tallies[2][s] + tallies[3][s];
 }
 
+int64_t count_byte_differences_portable(const uint8_t* a, const uint8_t* b, int64_t count) {
+    int64_t differ = 0;
+    for (int64_t k = 0; k < count; ++k) differ += a[k] != b[k];
+    return differ;
+}
+
 int64_t count_byte_changes_portable(const uint8_t* now, const uint8_t* before, int64_t count,
                                     int64_t net[NUM_STATES]) {
     int64_t changed = 0;

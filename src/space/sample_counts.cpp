@@ -45,13 +45,6 @@ void visit_changed_tiles(const cell_space* info, const step_memory* memory, visi
     }
 }
 
-// The cells of a[0 .. count) that differ from b's.
-int64_t count_differences(const cell_state* a, const cell_state* b, int64_t count) {
-    int64_t differ = 0;
-    for (int64_t k = 0; k < count; ++k) differ += a[k] != b[k];
-    return differ;
-}
-
 }  // namespace
 
 void count_states(const cell_space* info, const cell_state* cells, sample_counts* counts) {
@@ -63,9 +56,11 @@ void count_states(const cell_space* info, const cell_state* cells, sample_counts
 int64_t count_changed_cells(const cell_space* info, const cell_state* cells, const step_memory* memory) {
     const cell_state* now = cells + info->current_plane;
     const cell_state* before = cells + info->next_plane;
+    const step_path path = choose_step_path();
     int64_t changed = 0;
     visit_changed_tiles(info, memory, [&](int64_t start, int64_t length) {
-        changed += count_differences(now + start, before + start, length);
+        changed += length >= VECTOR_RUN ? count_byte_differences(now + start, before + start, length, path)
+                                        : count_byte_differences_portable(now + start, before + start, length);
     });
     return changed;
 }

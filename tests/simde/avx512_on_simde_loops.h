@@ -12,6 +12,8 @@
 void compute_byte_span_avx512_simde(const byte_band* band, int32_t x0, int32_t x1);
 int32_t find_first_byte_difference_avx512_simde(const uint8_t* a, const uint8_t* b, int32_t count);
 int32_t find_last_byte_difference_avx512_simde(const uint8_t* a, const uint8_t* b, int32_t count);
+void count_byte_states_avx512_simde(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]);
+int64_t count_byte_differences_avx512_simde(const uint8_t* a, const uint8_t* b, int64_t count);
 int64_t count_byte_changes_avx512_simde(const uint8_t* now, const uint8_t* before, int64_t count,
                                         int64_t net[NUM_STATES]);
 uint32_t spread_whole_tile_changes_avx512_simde(const tile_surroundings* s, uint64_t rows[TILE_HEIGHT]);

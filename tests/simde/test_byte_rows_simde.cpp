@@ -214,13 +214,25 @@ TEST(AvxOnSimdeByteRows, DifferencesAreFoundFirstAndLastAtEveryPlace) {
 // guard page, around the vector width and the 127 vectors after which
 // the byte tallies are summed, of any bytes and of one state turned into
 // another everywhere (a tally lane moving the same way every vector).
-TEST(AvxOnSimdeByteRows, ChangesOfARunAreCountedAsThePortableLoopCounts) {
-    using counter = int64_t (*)(const uint8_t*, const uint8_t*, int64_t, int64_t*);
-    std::vector<std::pair<std::string, counter>> loops = {{"AVX-512 on SIMDe", count_byte_changes_avx512_simde}};
-    if (can_run_step_path(STEP_PATH_AVX512)) loops.emplace_back("AVX-512", count_byte_changes_avx512);
-    if (can_run_step_path(STEP_PATH_AVX2)) loops.emplace_back("AVX2", count_byte_changes_avx2);
+// The states of a run and its differences are counted alike.
+TEST(AvxOnSimdeByteRows, CountsOfARunAreThoseOfThePortableLoops) {
+    struct counters {
+        std::string name;
+        int64_t (*changes)(const uint8_t*, const uint8_t*, int64_t, int64_t*);
+        int64_t (*differences)(const uint8_t*, const uint8_t*, int64_t);
+        void (*states)(const uint8_t*, int64_t, int64_t*);
+    };
+    std::vector<counters> loops = {{"AVX-512 on SIMDe", count_byte_changes_avx512_simde,
+                                    count_byte_differences_avx512_simde, count_byte_states_avx512_simde}};
+    if (can_run_step_path(STEP_PATH_AVX512)) {
+        loops.push_back({"AVX-512", count_byte_changes_avx512, count_byte_differences_avx512, count_byte_states_avx512});
+    }
+    if (can_run_step_path(STEP_PATH_AVX2)) {
+        loops.push_back({"AVX2", count_byte_changes_avx2, count_byte_differences_avx2, count_byte_states_avx2});
+    }
     std::mt19937 random(1729);
-    for (const auto& [name, loop] : loops) {
+    for (const counters& loop : loops) {
+        const std::string& name = loop.name;
         for (bool one_way : {false, true}) {
             for (int32_t count : {0, 1, 63, 64, 65, 127, 128, 8127, 8128, 8129, 8192, 16257, 20000}) {
                 SCOPED_TRACE(name + ", " + std::to_string(count) + " bytes" + (one_way ? ", one way" : ""));
@@ -231,8 +243,13 @@ TEST(AvxOnSimdeByteRows, ChangesOfARunAreCountedAsThePortableLoopCounts) {
                 }
                 int64_t expected[NUM_STATES] = {}, counted[NUM_STATES] = {};
                 const int64_t changed = count_byte_changes_portable(now.data(), before.data(), count, expected);
-                EXPECT_EQ(loop(now.data(), before.data(), count, counted), changed);
+                EXPECT_EQ(loop.changes(now.data(), before.data(), count, counted), changed);
                 for (int s = 0; s < NUM_STATES; ++s) EXPECT_EQ(counted[s], expected[s]) << "state " << s;
+                EXPECT_EQ(loop.differences(now.data(), before.data(), count), changed);
+                int64_t states[NUM_STATES] = {}, counted_states[NUM_STATES] = {};
+                count_byte_states_portable(before.data(), count, states);
+                loop.states(before.data(), count, counted_states);
+                for (int s = 0; s < NUM_STATES; ++s) EXPECT_EQ(counted_states[s], states[s]) << "state " << s;
             }
         }
     }
