@@ -119,8 +119,8 @@ TEST(ByteRows, DifferencesAreFoundFirstAndLastOnEveryPath) {
 }
 
 // Random runs, and runs of one state, whose tally lanes all grow every
-// vector: long enough to pass the 255 vectors after which the AVX-512
-// loop sums its byte tallies.
+// vector: long enough to pass the 127 vectors after which the AVX-512
+// loop sums its byte tallies, several times.
 TEST(ByteRows, StatesAreCountedOnEveryPath) {
     std::mt19937 random(11);
     for (bool uniform : {false, true}) {

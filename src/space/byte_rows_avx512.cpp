@@ -228,9 +228,10 @@ BYTE_AVX512 int32_t find_last_byte_difference_avx512(const uint8_t* a, const uin
 
 BYTE_AVX512 void count_byte_states_avx512(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]) {
     // Each lane of a state's tally gains 1 or 0 a vector, and so stays
-    // within a byte for MOST_VECTORS vectors; then the tallies are summed
+    // within a signed byte (as the tests' portable build of the vectors
+    // adds them) for MOST_VECTORS vectors; then the tallies are summed
     // (eight bytes at a time) and begun again.
-    constexpr int64_t MOST_VECTORS = 255;
+    constexpr int64_t MOST_VECTORS = 127;
     const __m512i one = _mm512_set1_epi8(1);
     int64_t i = 0;
     while (count - i >= 64) {

@@ -15,8 +15,10 @@
 // the cost of three counts, and so is every tile column away from the
 // changed ones, so the cost follows the changed cells rather than the
 // space or the tiles. A busy tile is computed whole, and busy tiles side
-// by side as one long span. The first step after the step memory was set
-// up or forgotten computes every cell.
+// by side as one long span. A tile that repeats itself every few
+// generations, with the cells beside it, is not computed at all but
+// replayed from the lists of its last changes (step_replay.h). The first
+// step after the step memory was set up or forgotten computes every cell.
 //
 // Every tile row is one piece of work (step_pass.h), which lets the step
 // team share a generation among threads; start reading at
@@ -33,6 +35,7 @@
 #include "space/byte_rows.h"
 #include "space/cell_space.h"
 #include "space/step_pass.h"
+#include "space/step_replay.h"
 #include "space/step_team.h"
 #include "space/step_tiles.h"
 #include "space/tile_spread.h"
@@ -567,7 +570,16 @@ struct tile_rows {
     for (int32_t first = lo; first <= hi; first += SEGMENT_TILES) {
         int32_t count = hi + 1 - first < SEGMENT_TILES ? hi + 1 - first : SEGMENT_TILES;
         dirty_tile dirty[SEGMENT_TILES];
-        for (int32_t i = 0; i < count; ++i) find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
+        bool replayed[SEGMENT_TILES];
+        for (int32_t i = 0; i < count; ++i) {
+            replayed[i] = can_replay_tile(p, first + i, ty);
+            if (replayed[i]) {
+                dirty[i].cells = 0;
+                dirty[i].whole = 0;
+                continue;
+            }
+            find_dirty_tile(p, first + i, ty, tile_width(p, first + i), h, &dirty[i]);
+        }
         for (int32_t i = 0; i < count; ++i) {
             if (dirty[i].cells == 0 || dirty[i].whole) continue;
             prefetch_dirty_rows(p, (first + i) * TILE_WIDTH, y, h, &dirty[i]);
@@ -577,9 +589,11 @@ struct tile_rows {
             const int32_t tx = first + i;
             tile_changes c{p->spans + (row + tx) * TILE_HEIGHT, p->masks + (row + tx) * TILE_HEIGHT,
                            p->taken_whole + row + tx};
-            tile_box box = dirty[i].cells == 0 ? tile_box{0, 0, 0, 0}
-                           : dirty[i].whole    ? find_whole_tile_changes(p, tx * TILE_WIDTH, y, h, &dirty[i], &c)
-                                               : compute_sparse_tile(p, tx * TILE_WIDTH, y, h, &dirty[i], &c);
+            tile_box box = replayed[i]          ? replay_tile(p, tx, ty, h)
+                           : dirty[i].cells == 0 ? tile_box{0, 0, 0, 0}
+                           : dirty[i].whole      ? find_whole_tile_changes(p, tx * TILE_WIDTH, y, h, &dirty[i], &c)
+                                                 : compute_sparse_tile(p, tx * TILE_WIDTH, y, h, &dirty[i], &c);
+            if (!replayed[i] && p->keeps_history) keep_tile_changes(p, tx, ty, box, dirty[i].whole != 0);
             p->boxes[row + tx] = box;
             p->memory->changed[row + tx] = !is_empty(box);
             if (is_empty(box)) continue;
@@ -621,6 +635,9 @@ void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* r
     if (!can_run_step_path(path)) path = STEP_PATH_PORTABLE;
     if (memory->fresh) copy_rule_bytes(memory, rule_table);
     int32_t last = memory->parity;
+    // Lists are kept where enough changes; this step's are missing else.
+    const int32_t keeps_history = !memory->fresh && memory->changed_tiles >= REPLAY_LEAST_TILES;
+    if (!keeps_history) memory->history_from = memory->generation + 2;
     *pass = step_pass{info,
                       cells + info->current_plane,
                       cells + info->next_plane,
@@ -636,7 +653,12 @@ void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* r
                       memory->spans[last ^ 1],
                       memory->row_changes[last ^ 1],
                       memory->masks[last ^ 1],
-                      memory->taken_whole[last ^ 1]};
+                      memory->taken_whole[last ^ 1],
+                      memory->generation + 1,
+                      keeps_history,
+                      keeps_history && memory->generation + 1 >= memory->history_from + REPLAY_PERIOD,
+                      memory->replayed[last],
+                      memory->replayed[last ^ 1]};
 }
 
 int32_t compute_tile_row(const step_pass* p, int32_t ty) {
@@ -651,6 +673,7 @@ int32_t compute_tile_row(const step_pass* p, int32_t ty) {
 void end_step_pass(const step_pass* pass, int64_t changed_tiles) {
     pass->memory->parity ^= 1;
     pass->memory->fresh = 0;
+    pass->memory->generation = pass->generation;
     pass->memory->changed_tiles = changed_tiles;
 }
 

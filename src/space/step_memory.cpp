@@ -1,6 +1,6 @@
 // The step memory's storage: one block holding the table copy, the tile
-// flags, the two box, span, mask and taken_whole arrays and the two row
-// records, laid out once for one space size.
+// flags, the two box, span, mask and taken_whole arrays, the two row
+// records and the tiles' histories, laid out once for one space size.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +23,7 @@ size_t round_up(size_t bytes) {
 
 // The arrays in the order they are laid out, by their sizes.
 struct memory_layout {
-    size_t table, changed, boxes, spans, masks, taken_whole, rows, columns;
+    size_t table, changed, boxes, spans, masks, taken_whole, rows, columns, history, times, replayed;
 };
 
 // The sizes of the memory's arrays for the space of info, each rounded up
@@ -35,7 +35,8 @@ memory_layout lay_out(const cell_space* info) {
     return {round_up(COMPACT_TABLE_SIZE), round_up(tiles), round_up(tiles * sizeof(tile_box)),
             round_up(tiles * TILE_HEIGHT * sizeof(tile_span)), round_up(tiles * TILE_HEIGHT * sizeof(uint64_t)),
             round_up(tiles), round_up(down * sizeof(tile_row_changes)),
-            round_up(across * sizeof(int32_t))};
+            round_up(across * sizeof(int32_t)), round_up(tiles * sizeof(tile_history)),
+            round_up(tiles * sizeof(tile_replay_times)), round_up(tiles * sizeof(uint64_t))};
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ memory_layout lay_out(const cell_space* info) {
 size_t count_step_memory_bytes(const cell_space* info) {
     memory_layout l = lay_out(info);
     return ALIGNMENT + l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.taken_whole + 2 * l.rows +
-           l.columns;
+           l.columns + l.history + l.times + 2 * l.replayed;
 }
 
 void set_up_step_memory(const cell_space* info, step_memory* memory, void* storage) {
@@ -71,13 +72,22 @@ void set_up_step_memory(const cell_space* info, step_memory* memory, void* stora
     memory->row_changes[0] = reinterpret_cast<tile_row_changes*>(rows);
     memory->row_changes[1] = reinterpret_cast<tile_row_changes*>(rows + l.rows);
     memory->dirty_columns = reinterpret_cast<int32_t*>(rows + 2 * l.rows);
+    uint8_t* history = rows + 2 * l.rows + l.columns;
+    memory->history = reinterpret_cast<tile_history*>(history);
+    memory->replay_times = reinterpret_cast<tile_replay_times*>(history + l.history);
+    memory->replayed[0] = reinterpret_cast<uint64_t*>(history + l.history + l.times);
+    memory->replayed[1] = reinterpret_cast<uint64_t*>(history + l.history + l.times + l.replayed);
     // Clear, so that nothing reads undefined bytes; a fresh step rewrites all.
     std::memset(bytes, 0,
                 l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.taken_whole + 2 * l.rows);
+    std::memset(history, 0, l.history + l.times + 2 * l.replayed);
+    memory->generation = 0;
     forget_step_memory(memory);
 }
 
 void forget_step_memory(step_memory* memory) {
     memory->fresh = 1;
+    // The lists up to now may not say what changed: the cells were written.
+    memory->history_from = memory->generation + 1;
     memory->changed_tiles = static_cast<int64_t>(memory->tiles_across) * memory->tiles_down;
 }

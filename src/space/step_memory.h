@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "space/cell_state.h"
+#include "space/tile_history.h"
 
 struct cell_space;
 
@@ -65,6 +66,11 @@ struct tile_row_changes {
 // generation, and the step then neither writes those records again nor
 // reads them back row by row. Whatever writes a tile's spans or masks
 // otherwise clears it.
+//
+// history, replay_times and replayed are the step's lists of each tile's
+// last changes and what it replays from them (tile_history.h); generation
+// numbers the steps made on the memory, and the lists before history_from
+// are not trusted (forget_step_memory and seed_step_memory move it on).
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
     int32_t tiles_down;
@@ -79,6 +85,12 @@ struct step_memory {
     uint8_t* taken_whole[2]; // per tile: 1 when its spans and masks of that parity are whole
     tile_row_changes* row_changes[2];  // per tile row: which of its tiles changed, as the boxes
     int32_t* dirty_columns;  // scratch of tiles_across entries, for the display's lists of tiles
+    // The replay of tiles that repeat themselves (tile_history.h):
+    uint64_t generation;     // steps made on this memory, the generation number of the step's lists
+    uint64_t history_from;   // the first generation whose lists hold what changed (set when forgotten)
+    tile_history* history;   // per tile: its last changes
+    tile_replay_times* replay_times;  // per tile
+    uint64_t* replayed[2];   // per tile: the generation that the step of that parity replayed it to
 };
 
 // The bytes of storage that a step memory for the space of info needs

@@ -33,6 +33,11 @@ struct step_pass {
     tile_row_changes* rows;
     uint64_t* masks;
     uint8_t* taken_whole;
+    uint64_t generation;          // the generation this step makes (tile_history.h)
+    int32_t keeps_history;        // 1: the step writes the tiles' lists
+    int32_t replays;              // 1: the tiles' lists reach back far enough for a replay
+    const uint64_t* last_replayed;
+    uint64_t* replayed;
 };
 
 // Called by the first step after the memory was set up or forgotten, and

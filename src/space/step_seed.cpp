@@ -113,4 +113,5 @@ void seed_step_memory(const cell_space* info, const cell_state* cells, const int
     copy_rule_bytes(memory, rule_table);
     memory->fresh = 0;
     memory->changed_tiles = changed_tiles;
+    memory->history_from = memory->generation + 1;  // the seeded changes have no lists
 }
