@@ -128,7 +128,9 @@ WEB_CHECK := $(WEB_DIR)/checks/byte_rows_check.js
 WEB_REFERENCE_NAMES := -Dcompute_byte_span_portable=reference_byte_span \
     -Dfind_first_byte_difference_portable=reference_first_difference \
     -Dfind_last_byte_difference_portable=reference_last_difference \
-    -Dcount_byte_states_portable=reference_count_states
+    -Dcount_byte_states_portable=reference_count_states \
+    -Dcount_byte_differences_portable=reference_count_differences \
+    -Dcount_byte_changes_portable=reference_count_changes
 WEB_CHECK_OBJECTS := $(WEB_DIR)/checks/byte_rows_check.o $(WEB_DIR)/checks/byte_rows_reference.o \
     $(patsubst %.cpp,$(WEB_DIR)/st/%.o,web/wasm/byte_rows_simd.cpp src/space/byte_rows.cpp \
     src/space/byte_rows_avx2.cpp src/space/byte_rows_avx512.cpp)

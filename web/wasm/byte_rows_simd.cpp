@@ -88,6 +88,17 @@ inline int64_t sum_of_bytes(v128_t v) {
            wasm_u32x4_extract_lane(quads, 2) + wasm_u32x4_extract_lane(quads, 3);
 }
 
+// Chunks that a tally of lanes moving by -1, 0 or 1 takes within a
+// signed byte.
+constexpr int64_t CHUNKS_PER_SIGNED_TALLY = 127;
+
+// The sum of the sixteen signed bytes of v.
+inline int64_t sum_of_signed_bytes(v128_t v) {
+    const v128_t quads = wasm_i32x4_extadd_pairwise_i16x8(wasm_i16x8_extadd_pairwise_i8x16(v));
+    return static_cast<int64_t>(wasm_i32x4_extract_lane(quads, 0)) + wasm_i32x4_extract_lane(quads, 1) +
+           wasm_i32x4_extract_lane(quads, 2) + wasm_i32x4_extract_lane(quads, 3);
+}
+
 }  // namespace
 
 void compute_byte_span_portable(const byte_band* band, int32_t x0, int32_t x1) {
@@ -151,4 +162,43 @@ void count_byte_states_portable(const uint8_t* cells, int64_t count, int64_t cou
     for (; i < count; ++i) {
         if (cells[i] < NUM_STATES) ++counts[cells[i]];
     }
+}
+
+int64_t count_byte_differences_portable(const uint8_t* a, const uint8_t* b, int64_t count) {
+    int64_t differ = 0;
+    int64_t k = 0;
+    for (; k + 16 <= count; k += 16) differ += __builtin_popcount(differing_bytes(a + k, b + k));
+    for (; k < count; ++k) differ += a[k] != b[k];
+    return differ;
+}
+
+int64_t count_byte_changes_portable(const uint8_t* now, const uint8_t* before, int64_t count,
+                                    int64_t net[NUM_STATES]) {
+    // A byte tally of each state in every lane, its cells now counted up
+    // and its cells before down (each lane moves by at most one a chunk);
+    // a byte that is no state is in no tally.
+    int64_t changed = count_byte_differences_portable(now, before, count);
+    int64_t i = 0;
+    while (i + 16 <= count) {
+        v128_t tallies[NUM_STATES];
+        for (int s = 0; s < NUM_STATES; ++s) tallies[s] = wasm_i8x16_splat(0);
+        const int64_t chunks =
+            (count - i) / 16 < CHUNKS_PER_SIGNED_TALLY ? (count - i) / 16 : CHUNKS_PER_SIGNED_TALLY;
+        for (int64_t c = 0; c < chunks; ++c, i += 16) {
+            const v128_t a = load_bytes(now + i);
+            const v128_t b = load_bytes(before + i);
+            for (int s = 0; s < NUM_STATES; ++s) {
+                const v128_t state = wasm_i8x16_splat(static_cast<int8_t>(s));
+                tallies[s] =
+                    wasm_i8x16_add(tallies[s], wasm_i8x16_sub(wasm_i8x16_eq(b, state), wasm_i8x16_eq(a, state)));
+            }
+        }
+        for (int s = 0; s < NUM_STATES; ++s) net[s] += sum_of_signed_bytes(tallies[s]);
+    }
+    for (; i < count; ++i) {
+        if (now[i] == before[i]) continue;
+        if (now[i] < NUM_STATES) ++net[now[i]];
+        if (before[i] < NUM_STATES) --net[before[i]];
+    }
+    return changed;
 }

@@ -4,13 +4,14 @@
 // the chunk (16) and the block (128), one row and one column, every other
 // cell of the next plane left alone; the first and last differing byte of
 // runs of every length around the chunk; the state counts of runs around
-// the tallies' flush (255 chunks); and planes of bytes that are no state
-// (a caller may write them while a step runs), which step to states alone
-// and are counted nowhere. Prints each mismatch and ends with
-// status 1 if there was one. web/web.mk links the portable loops under the
-// names below (reference_*), so that both are in one program. With
-// --bench it times the SIMD loops beside the portable ones instead (make
-// web-bench prints it).
+// the tallies' flush (255 chunks); the differences and changes of runs
+// around the signed tallies' sum (127 chunks); and planes of bytes that
+// are no state (a caller may write them while a step runs), which step to
+// states alone and are counted nowhere. Prints each mismatch and ends
+// with status 1 if there was one. web/web.mk links the portable loops
+// under the names below (reference_*), so that both are in one program.
+// With --bench it times the SIMD loops beside the portable ones instead
+// (make web-bench prints it).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,8 @@ void reference_byte_span(const byte_band* band, int32_t x0, int32_t x1);
 int32_t reference_first_difference(const uint8_t* a, const uint8_t* b, int32_t count);
 int32_t reference_last_difference(const uint8_t* a, const uint8_t* b, int32_t count);
 void reference_count_states(const uint8_t* cells, int64_t count, int64_t counts[NUM_STATES]);
+int64_t reference_count_differences(const uint8_t* a, const uint8_t* b, int64_t count);
+int64_t reference_count_changes(const uint8_t* now, const uint8_t* before, int64_t count, int64_t net[NUM_STATES]);
 
 namespace {
 
@@ -172,6 +175,39 @@ void check_counts(std::mt19937* random) {
     }
 }
 
+// Both loops' differences and changes of n cells, now against before:
+// what a sample counts after a step.
+void compare_changes(const std::vector<uint8_t>& now, const std::vector<uint8_t>& before, int64_t n) {
+    int64_t got[NUM_STATES] = {};
+    int64_t expected[NUM_STATES] = {};
+    const int64_t changed = count_byte_changes(now.data(), before.data(), n, got, choose_step_path());
+    const int64_t expected_changed = reference_count_changes(now.data(), before.data(), n, expected);
+    if (changed != expected_changed) report("changes (length, got, expected)", n, changed, expected_changed, 0);
+    for (int s = 0; s < NUM_STATES; ++s) {
+        if (got[s] != expected[s]) report("changes (length, state, got, expected)", n, s, got[s], expected[s]);
+    }
+    const int64_t differ = count_byte_differences(now.data(), before.data(), n, choose_step_path());
+    if (differ != expected_changed) report("differences (length, got, expected)", n, differ, expected_changed, 0);
+}
+
+// Lengths 0 .. 100 and around a sum of the signed tallies (2032 cells):
+// random states of which about half changed, one state turned into
+// another everywhere (every tally lane moves the same way), and any bytes.
+void check_changes(std::mt19937* random) {
+    std::vector<int64_t> lengths;
+    for (int64_t n = 0; n <= 100; ++n) lengths.push_back(n);
+    for (int64_t n : {2031, 2032, 2033, 4064, 100000}) lengths.push_back(n);
+    for (int64_t n : lengths) {
+        std::vector<uint8_t> before = random_states(static_cast<size_t>(n), random);
+        std::vector<uint8_t> now = before;
+        for (uint8_t& c : now) c = (*random)() % 2 == 0 ? c : static_cast<uint8_t>((*random)() % NUM_STATES);
+        compare_changes(now, before, n);
+        compare_changes(std::vector<uint8_t>(static_cast<size_t>(n), 8), std::vector<uint8_t>(static_cast<size_t>(n), 2), n);
+        for (uint8_t& c : now) c = static_cast<uint8_t>((*random)() % 12);
+        compare_changes(now, before, n);
+    }
+}
+
 // The best of five timings of rounds calls of each of the two loops,
 // interleaved: the ratio of the second's time to the first's.
 template <typename simd_loop, typename portable_loop>
@@ -234,6 +270,7 @@ int main(int argc, char** argv) {
     check_bytes_that_are_no_state(&random);
     check_differences(&random);
     check_counts(&random);
+    check_changes(&random);
     if (mismatches != 0) {
         std::printf("%d mismatches\n", mismatches);
         return 1;
