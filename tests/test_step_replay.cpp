@@ -144,7 +144,9 @@ void on_every_path(int32_t cycle, body run_test) {
             SCOPED_TRACE("path " + std::to_string(path) + ", " + std::to_string(threads) + " threads");
             both_runs run{make_field(cycle), {}, start_step_team(threads), make_wave_table(cycle), path};
             run.owned = make_memory(&run.twin.info);
-            if (threads == 3) seed_step_memory(&run.twin.info, run.twin.cells.data(), run.table.data(), &run.owned.memory);
+            if (threads == 3) {
+                seed_step_memory(&run.twin.info, run.twin.cells.data(), run.table.data(), &run.owned.memory);
+            }
             set_team_threshold(run.team, 0);  // the team shares even the smallest step
             run_test(&run);
             stop_step_team(run.team);

@@ -140,7 +140,8 @@ struct tile_cells {
         for (uint64_t m = masks[r]; m != 0; m &= m - 1) {
             if (count == HISTORY_CELLS) return;
             const int32_t x = __builtin_ctzll(m);
-            list->cells[count++] = cell_change{static_cast<uint16_t>(r << 6 | x), p->current[row + x], p->next[row + x]};
+            const uint16_t at = static_cast<uint16_t>(r << 6 | x);
+            list->cells[count++] = cell_change{at, p->current[row + x], p->next[row + x]};
         }
     }
     list->count = count;

@@ -225,7 +225,8 @@ TEST(AvxOnSimdeByteRows, CountsOfARunAreThoseOfThePortableLoops) {
     std::vector<counters> loops = {{"AVX-512 on SIMDe", count_byte_changes_avx512_simde,
                                     count_byte_differences_avx512_simde, count_byte_states_avx512_simde}};
     if (can_run_step_path(STEP_PATH_AVX512)) {
-        loops.push_back({"AVX-512", count_byte_changes_avx512, count_byte_differences_avx512, count_byte_states_avx512});
+        loops.push_back(
+            {"AVX-512", count_byte_changes_avx512, count_byte_differences_avx512, count_byte_states_avx512});
     }
     if (can_run_step_path(STEP_PATH_AVX2)) {
         loops.push_back({"AVX2", count_byte_changes_avx2, count_byte_differences_avx2, count_byte_states_avx2});

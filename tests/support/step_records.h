@@ -41,7 +41,8 @@ inline void expect_whole_records_whole(const cell_space& info, const step_memory
 
 // Checks, after a step and before the planes are exchanged, that every
 // cell that differs between the planes is in the step's records.
-inline void expect_changes_recorded(const cell_space& info, const std::vector<cell_state>& cells, const step_memory& memory) {
+inline void expect_changes_recorded(const cell_space& info, const std::vector<cell_state>& cells,
+                                    const step_memory& memory) {
     expect_whole_records_whole(info, memory);
     const tile_box* boxes = find_changed_boxes(&memory);
     const tile_span* spans = find_changed_row_spans(&memory);

@@ -202,7 +202,8 @@ void check_changes(std::mt19937* random) {
         std::vector<uint8_t> now = before;
         for (uint8_t& c : now) c = (*random)() % 2 == 0 ? c : static_cast<uint8_t>((*random)() % NUM_STATES);
         compare_changes(now, before, n);
-        compare_changes(std::vector<uint8_t>(static_cast<size_t>(n), 8), std::vector<uint8_t>(static_cast<size_t>(n), 2), n);
+        const std::vector<uint8_t> eights(static_cast<size_t>(n), 8), twos(static_cast<size_t>(n), 2);
+        compare_changes(eights, twos, n);
         for (uint8_t& c : now) c = static_cast<uint8_t>((*random)() % 12);
         compare_changes(now, before, n);
     }
