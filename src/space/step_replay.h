@@ -1,8 +1,10 @@
 // The step's replay of tiles that repeat themselves (tile_history.h): the
 // check that a tile may be replayed, the replay, and the lists that every
 // other tile the step changes leaves for later checks. Only step.cpp
-// includes it, into both builds of its tile row, so every function is
-// inlined by force. Start reading at can_replay_tile.
+// includes it, into both builds of its tile row: the tests that let most
+// tiles pass by are inlined there by force, while the checks, the replay
+// and the lists are calls, so that the tile row's own loops keep their
+// registers. Start reading at can_replay_tile.
 #pragma once
 
 #include <cstddef>
@@ -62,20 +64,17 @@ struct tile_cells {
     return static_cast<ptrdiff_t>(begin_of_tile_row(ty)) * p->info->space_width + tx * TILE_WIDTH;
 }
 
-// Called for each tile the step may change, before its dirty cells are
-// found: whether tile (tx, ty) is now, with the cells of its neighbours
+// Whether tile (tx, ty) is now, with the cells of its neighbours
 // that touch it, what it was REPLAY_PERIOD generations before, so that
 // its next generation is the one of REPLAY_PERIOD - 1 generations before.
 // A tile or neighbour replayed in the last step repeats itself whole; the
 // others are checked from their lists. After a failed check the tile
 // waits before the next (MOST_MISSES).
-[[gnu::always_inline]] inline bool can_replay_tile(const step_pass* p, int32_t tx, int32_t ty) {
-    if (!p->replays) return false;
+[[gnu::noinline]] inline bool check_tile_repeats(const step_pass* p, int32_t tx, int32_t ty) {
     const int32_t across = p->memory->tiles_across;
     const int32_t down = p->memory->tiles_down;
     const size_t tile = static_cast<size_t>(ty) * across + tx;
     tile_replay_times* times = p->memory->replay_times;
-    if (times[tile].next_check > p->generation) return false;
     const uint64_t now = p->generation - 1;
     const int32_t lx = wrap_before(tx, across);
     const int32_t up = wrap_before(ty, down);
@@ -115,11 +114,21 @@ struct tile_cells {
     return true;
 }
 
+// Called for each tile the step may change, before its dirty cells are
+// found: whether it is replayed (check_tile_repeats), where the step
+// replays at all and the tile is not waiting after a failed check.
+[[gnu::always_inline]] inline bool can_replay_tile(const step_pass* p, int32_t tx, int32_t ty) {
+    if (!p->replays) return false;
+    const size_t tile = static_cast<size_t>(ty) * p->memory->tiles_across + tx;
+    if (p->memory->replay_times[tile].next_check > p->generation) return false;
+    return check_tile_repeats(p, tx, ty);
+}
+
 // Called after tile (tx, ty) was computed and its record made (masks, the
 // box of its changes): its list for this step's generation, each changed
 // cell with its states before and after, or a list too long to keep.
 // Nothing when it did not change.
-[[gnu::always_inline]] inline void keep_tile_changes(const step_pass* p, int32_t tx, int32_t ty, tile_box box,
+[[gnu::noinline]] inline void keep_tile_changes(const step_pass* p, int32_t tx, int32_t ty, tile_box box,
                                                      bool whole) {
     if (box.x0 >= box.x1) return;
     const size_t tile = static_cast<size_t>(ty) * p->memory->tiles_across + tx;
@@ -152,7 +161,7 @@ struct tile_cells {
 // REPLAY_PERIOD - 1 generations before, into the next plane, which holds
 // the generation before the current one; makes the tile's record and its
 // list as a computing would; returns the box of its changes.
-[[gnu::always_inline]] inline tile_box replay_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t h) {
+[[gnu::noinline]] inline tile_box replay_tile(const step_pass* p, int32_t tx, int32_t ty, int32_t h) {
     const size_t tile = static_cast<size_t>(ty) * p->memory->tiles_across + tx;
     tile_history* history = &p->memory->history[tile];
     const uint64_t now = p->generation - 1;
