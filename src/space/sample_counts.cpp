@@ -9,8 +9,14 @@
 namespace {
 
 // Runs at least this long are counted by the vector loops of the step's
-// path; shorter ones (the scattered changes of a quiet field) cell by cell.
+// path; shorter ones (the scattered changes of a quiet field) by the
+// portable loops, cell by cell.
 constexpr int64_t VECTOR_RUN = 64;
+
+// The path that counts a run of length cells.
+step_path choose_count_path(int64_t length, step_path path) {
+    return length >= VECTOR_RUN ? path : STEP_PATH_PORTABLE;
+}
 
 // Calls visit(start, length) for the cells that the step's change records
 // hold for the last step (the span of each changed row of each changed
@@ -59,8 +65,7 @@ int64_t count_changed_cells(const cell_space* info, const cell_state* cells, con
     const step_path path = choose_step_path();
     int64_t changed = 0;
     visit_changed_tiles(info, memory, [&](int64_t start, int64_t length) {
-        changed += length >= VECTOR_RUN ? count_byte_differences(now + start, before + start, length, path)
-                                        : count_byte_differences_portable(now + start, before + start, length);
+        changed += count_byte_differences(now + start, before + start, length, choose_count_path(length, path));
     });
     return changed;
 }
@@ -71,24 +76,13 @@ void count_changes(const cell_space* info, const cell_state* cells, const step_m
     const cell_state* before = cells + info->next_plane;
     const step_path path = choose_step_path();
     int64_t changed = 0;
-    // What each state gains and loses: a long run's states now less its
-    // states before, in one pass over both (the cells that kept theirs
-    // cancel), a short run's changed cells one by one. A byte that is no
-    // state counts nowhere.
+    // What each state gains and loses: a run's states now less its states
+    // before, in one pass over both (the cells that kept theirs cancel). A
+    // byte that is no state counts nowhere.
     int64_t net[NUM_STATES] = {};
-    int64_t moves[256] = {};
     visit_changed_tiles(info, memory, [&](int64_t start, int64_t length) {
-        if (length >= VECTOR_RUN) {
-            changed += count_byte_changes(now + start, before + start, length, net, path);
-            return;
-        }
-        for (int64_t x = start; x < start + length; ++x) {
-            if (now[x] == before[x]) continue;
-            ++changed;
-            --moves[before[x]];
-            ++moves[now[x]];
-        }
+        changed += count_byte_changes(now + start, before + start, length, net, choose_count_path(length, path));
     });
     counts->changed = changed;
-    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += moves[s] + net[s];
+    for (int s = 0; s < NUM_STATES; ++s) counts->states[s] += net[s];
 }

@@ -635,7 +635,8 @@ void begin_step_pass(const cell_space* info, cell_state* cells, const int32_t* r
     if (!can_run_step_path(path)) path = STEP_PATH_PORTABLE;
     if (memory->fresh) copy_rule_bytes(memory, rule_table);
     int32_t last = memory->parity;
-    // Lists are kept where enough changes; this step's are missing else.
+    // Lists are kept where enough changes (never by the fresh step after
+    // cells were written); this step's are missing else.
     const int32_t keeps_history = !memory->fresh && memory->changed_tiles >= REPLAY_LEAST_TILES;
     if (!keeps_history) memory->history_from = memory->generation + 2;
     *pass = step_pass{info,

@@ -82,12 +82,11 @@ void set_up_step_memory(const cell_space* info, step_memory* memory, void* stora
                 l.table + l.changed + 2 * l.boxes + 2 * l.spans + 2 * l.masks + 2 * l.taken_whole + 2 * l.rows);
     std::memset(history, 0, l.history + l.times + 2 * l.replayed);
     memory->generation = 0;
+    memory->history_from = 0;
     forget_step_memory(memory);
 }
 
 void forget_step_memory(step_memory* memory) {
     memory->fresh = 1;
-    // The lists up to now may not say what changed: the cells were written.
-    memory->history_from = memory->generation + 1;
     memory->changed_tiles = static_cast<int64_t>(memory->tiles_across) * memory->tiles_down;
 }

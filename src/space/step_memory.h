@@ -70,7 +70,8 @@ struct tile_row_changes {
 // history, replay_times and replayed are the step's lists of each tile's
 // last changes and what it replays from them (tile_history.h); generation
 // numbers the steps made on the memory, and the lists before history_from
-// are not trusted (forget_step_memory and seed_step_memory move it on).
+// are not trusted (a step that keeps none, as the fresh step after
+// forget_step_memory, and seed_step_memory move it on).
 struct step_memory {
     int32_t tiles_across;    // the tile grid that the flags are laid out for
     int32_t tiles_down;
@@ -87,7 +88,7 @@ struct step_memory {
     int32_t* dirty_columns;  // scratch of tiles_across entries, for the display's lists of tiles
     // The replay of tiles that repeat themselves (tile_history.h):
     uint64_t generation;     // steps made on this memory, the generation number of the step's lists
-    uint64_t history_from;   // the first generation whose lists hold what changed (set when forgotten)
+    uint64_t history_from;   // the first generation whose lists hold what changed
     tile_history* history;   // per tile: its last changes
     tile_replay_times* replay_times;  // per tile
     uint64_t* replayed[2];   // per tile: the generation that the step of that parity replayed it to

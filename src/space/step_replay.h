@@ -129,7 +129,7 @@ struct tile_cells {
 // cell with its states before and after, or a list too long to keep.
 // Nothing when it did not change.
 [[gnu::noinline]] inline void keep_tile_changes(const step_pass* p, int32_t tx, int32_t ty, tile_box box,
-                                                     bool whole) {
+                                                bool whole) {
     if (box.x0 >= box.x1) return;
     const size_t tile = static_cast<size_t>(ty) * p->memory->tiles_across + tx;
     if (whole) {
@@ -156,7 +156,7 @@ struct tile_cells {
     list->count = count;
 }
 
-// Called in place of computing tile (tx, ty), h rows of w cells, when
+// Called in place of computing tile (tx, ty), of h rows, when
 // can_replay_tile said so: writes the next generation, the one of
 // REPLAY_PERIOD - 1 generations before, into the next plane, which holds
 // the generation before the current one; makes the tile's record and its

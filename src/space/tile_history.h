@@ -9,9 +9,10 @@
 // generations ago, and so are the cells of its four neighbours that touch
 // it, its next generation is the one of REPLAY_PERIOD - 1 generations ago:
 // the step writes it from the lists, with the records a computing would
-// leave (step.cpp, replay_tile). A list too long to keep (a busy tile)
-// says so, and its tile is computed. The lists are the step's own;
-// nothing else reads them. Start reading at can_replay_tile.
+// leave (step_replay.h, replay_tile). A list too long to keep says so, a
+// tile computed whole (busy) marks its lists incomplete, and such a tile
+// is computed. The lists are the step's own; nothing else reads them.
+// Start reading at can_replay_tile.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,9 @@ struct cell_change {
 // The cells of one tile that changed in generation `generation`, in the
 // order of their rows and columns; count > HISTORY_CELLS when there were
 // too many to keep. A slot whose generation is not the one asked for says
-// that the tile did not change then (a step that changes a tile always
-// writes its list).
+// that the tile did not change then: a step that changes a tile writes
+// its list, or, computing it whole, marks its lists incomplete
+// (tile_replay_times).
 struct change_list {
     uint64_t generation;
     int32_t count;
